@@ -1,0 +1,118 @@
+#include "Unit1.h"
+
+#include "Unit2.h"
+
+TForm1 *Form1 = nullptr;
+
+namespace {
+
+const TFont Tahoma16{.Name = QStringLiteral("Tahoma"), .Height = -16};
+
+const TFormDefinition Form1Definition{
+    .Name = QStringLiteral("Form1"),
+    .Caption = QStringLiteral("Morvalen"),
+    .ClientWidth = 890,
+    .ClientHeight = 738,
+    .Color = clBtnFace,
+    .Font = {.Name = QStringLiteral("Tahoma"), .Height = -11},
+    .Position = poScreenCenter,
+    .Controls = {
+        {.Name = QStringLiteral("Label1"), .Kind = TControlKind::Label,
+         .Left = 0, .Top = 0, .Width = 890, .Height = 59,
+         .Caption = QStringLiteral("Morvalen"),
+         .Font = TFont{.Name = QStringLiteral("Calibri"), .Height = -48, .Style = fsBold},
+         .Align = alTop, .Alignment = taCenter},
+        {.Name = QStringLiteral("Label2"), .Kind = TControlKind::Label,
+         .Left = 24, .Top = 65, .Width = 838, .Height = 38,
+         .Caption = QStringLiteral(
+             "This tool may be used to calculate additional dimensions for ZOLM windows. "
+             "However, all products with exterior casing options can be calculated by manually "
+             "inputting the exterior casing offsets when the custom option is selected from the "
+             "dropdown lists. "),
+         .Font = TFont{.Name = QStringLiteral("Calibri"), .Height = -16},
+         .WordWrap = true, .Color = clInfoBk},
+        {.Name = QStringLiteral("Image1"), .Kind = TControlKind::Image,
+         .Left = 24, .Top = 125, .Width = 450, .Height = 596},
+        {.Name = QStringLiteral("Label3"), .Kind = TControlKind::Label,
+         .Left = 504, .Top = 144, .Width = 161, .Height = 19,
+         .Caption = QStringLiteral("Calculate Using Known"), .Font = Tahoma16},
+        {.Name = QStringLiteral("Label4"), .Kind = TControlKind::Label,
+         .Left = 504, .Top = 224, .Width = 129, .Height = 19,
+         .Caption = QStringLiteral("Width (in inches)*"), .Font = Tahoma16},
+        {.Name = QStringLiteral("Label5"), .Kind = TControlKind::Label,
+         .Left = 504, .Top = 304, .Width = 170, .Height = 19,
+         .Caption = QStringLiteral("Shim Space (in inches)*"), .Font = Tahoma16},
+        {.Name = QStringLiteral("Label6"), .Kind = TControlKind::Label,
+         .Left = 504, .Top = 472, .Width = 177, .Height = 19,
+         .Caption = QStringLiteral("Sealant Gap (in inches) *"), .Font = Tahoma16},
+        {.Name = QStringLiteral("Label7"), .Kind = TControlKind::Label,
+         .Left = 504, .Top = 400, .Width = 134, .Height = 19,
+         .Caption = QStringLiteral("Height (in inches)*"), .Font = Tahoma16},
+        {.Name = QStringLiteral("Label8"), .Kind = TControlKind::Label,
+         .Left = 504, .Top = 544, .Width = 94, .Height = 19,
+         .Caption = QStringLiteral("Casing Size *"), .Font = Tahoma16},
+        {.Name = QStringLiteral("Button1"), .Kind = TControlKind::Button,
+         .Left = 568, .Top = 640, .Width = 225, .Height = 57,
+         .Caption = QStringLiteral("Caculate"),
+         .Font = TFont{.Name = QStringLiteral("Tahoma"), .Height = -16, .Style = fsBold},
+         .TabOrder = 0, .OnClick = QStringLiteral("Button1Click")},
+        {.Name = QStringLiteral("ComboBox1"), .Kind = TControlKind::ComboBox,
+         .Left = 504, .Top = 169, .Width = 289, .Height = 27,
+         .Caption = QStringLiteral("Rough Opening"), .Font = Tahoma16, .TabOrder = 1,
+         .Items = {QStringLiteral("Overall Unit Size"), QStringLiteral("Rough Opening"),
+                   QStringLiteral("Casing Size"), QStringLiteral("Masonry Opening")},
+         .ItemIndex = 1},
+        {.Name = QStringLiteral("Edit1"), .Kind = TControlKind::Edit,
+         .Left = 504, .Top = 248, .Width = 193, .Height = 27,
+         .Caption = QStringLiteral("36\""), .Font = Tahoma16, .TabOrder = 2},
+        {.Name = QStringLiteral("Edit2"), .Kind = TControlKind::Edit,
+         .Left = 504, .Top = 328, .Width = 121, .Height = 27,
+         .Caption = QStringLiteral("0.25"), .Font = Tahoma16, .TabOrder = 3},
+        {.Name = QStringLiteral("Edit3"), .Kind = TControlKind::Edit,
+         .Left = 504, .Top = 496, .Width = 121, .Height = 27,
+         .Caption = QStringLiteral("0.25"), .Font = Tahoma16, .TabOrder = 4},
+        {.Name = QStringLiteral("Edit4"), .Kind = TControlKind::Edit,
+         .Left = 504, .Top = 424, .Width = 193, .Height = 27,
+         .Caption = QStringLiteral("36\""), .Font = Tahoma16, .TabOrder = 5},
+        {.Name = QStringLiteral("Edit5"), .Kind = TControlKind::Edit,
+         .Left = 504, .Top = 568, .Width = 121, .Height = 27,
+         .Caption = QStringLiteral("0.25"), .Font = Tahoma16, .TabOrder = 6},
+    },
+};
+
+} // namespace
+
+TForm1::TForm1(QWidget *Owner)
+    : TForm(Owner)
+{
+    LoadDefinition(Form1Definition);
+    Bind(Label1, "Label1");
+    Bind(Label2, "Label2");
+    Bind(Image1, "Image1");
+    Bind(Button1, "Button1");
+    Bind(ComboBox1, "ComboBox1");
+    Bind(Label3, "Label3");
+    Bind(Label4, "Label4");
+    Bind(Edit1, "Edit1");
+    Bind(Label5, "Label5");
+    Bind(Edit2, "Edit2");
+    Bind(Label6, "Label6");
+    Bind(Edit3, "Edit3");
+    Bind(Label7, "Label7");
+    Bind(Edit4, "Edit4");
+    Bind(Label8, "Label8");
+    Bind(Edit5, "Edit5");
+
+    // A screen reader names each field after the label above it.
+    const std::pair<TLabel *, QWidget *> namedFields[] = {
+        {Label3, ComboBox1}, {Label4, Edit1}, {Label5, Edit2},
+        {Label7, Edit4},     {Label6, Edit3}, {Label8, Edit5},
+    };
+    for (const auto &[label, field] : namedFields)
+        field->setAccessibleName(label->text());
+}
+
+void TForm1::Button1Click(QObject *)
+{
+    Form2->ShowModal();
+}

@@ -1,0 +1,154 @@
+#include "Application.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <cstdio>
+#include <cstdlib>
+
+TApplication *Application = nullptr;
+
+namespace {
+
+// Qt gives up with a core dump where no display can be opened; the program says so in one
+// line instead. What Qt reports while it starts is held back until it is known to have
+// started, so that a failure prints nothing else.
+class DisplayFailureGuard
+{
+public:
+    DisplayFailureGuard() { previousHandler = qInstallMessageHandler(&Hold); }
+    ~DisplayFailureGuard()
+    {
+        qInstallMessageHandler(previousHandler);
+        for (const HeldMessage &message : heldMessages)
+            qt_message_output(message.type, QMessageLogContext(), message.text);
+        heldMessages.clear();
+    }
+
+private:
+    struct HeldMessage
+    {
+        QtMsgType type;
+        QString text;
+    };
+
+    static void Hold(QtMsgType type, const QMessageLogContext &, const QString &text)
+    {
+        if (type != QtFatalMsg) {
+            heldMessages.push_back({type, text});
+            return;
+        }
+        std::fprintf(stderr, "%s: cannot open a display; set DISPLAY to a running X server\n",
+                     program_invocation_short_name);
+        std::_Exit(EXIT_FAILURE);
+    }
+
+    static inline QtMessageHandler previousHandler = nullptr;
+    static inline std::vector<HeldMessage> heldMessages;
+};
+
+// On a Wayland desktop the compositor decides where windows go; through XWayland the
+// program can place its windows itself.
+void PreferXWayland()
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "xcb");
+}
+
+QString InnermostMessage(const std::exception &error)
+{
+    try {
+        std::rethrow_if_nested(error);
+    } catch (const std::exception &cause) {
+        if (QString message = InnermostMessage(cause); !message.isEmpty())
+            return message;
+    } catch (...) {
+    }
+    return QString::fromUtf8(error.what());
+}
+
+} // namespace
+
+TApplication::TApplication()
+{
+    Application = this;
+}
+
+TApplication::~TApplication()
+{
+    while (!forms.empty()) {
+        forms.back().clearReference();
+        forms.pop_back();
+    }
+    qtApplication.reset();
+    Application = nullptr;
+}
+
+void TApplication::Initialize()
+{
+    if (QCoreApplication::instance())
+        return;
+    PreferXWayland();
+    // The program takes no command line: Qt is given the program's name alone.
+    static int argc = 1;
+    static char name[] = "morvalen";
+    static char *argv[] = {name, nullptr};
+    DisplayFailureGuard guard;
+    qtApplication = std::make_unique<QApplication>(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+}
+
+QWidget *TApplication::OwnerForNextForm() const
+{
+    return MainFormOnTaskBar ? MainForm() : nullptr;
+}
+
+TForm *TApplication::MainForm() const
+{
+    return forms.empty() ? nullptr : forms.front().form.get();
+}
+
+void TApplication::Run()
+{
+    TForm *mainForm = MainForm();
+    if (!mainForm)
+        return;
+    QObject::connect(mainForm, &TForm::Closed, QCoreApplication::instance(), &QCoreApplication::quit);
+    mainForm->Show();
+    QApplication::exec();
+}
+
+QString TApplication::Title() const
+{
+    return ApplicationTitle(QFileInfo(QCoreApplication::applicationFilePath()).fileName());
+}
+
+void TApplication::ShowException(const std::exception &error) const
+{
+    QMessageBox box(QMessageBox::Critical, Title(), ExceptionMessageText(error), QMessageBox::Ok,
+                    QApplication::activeWindow());
+    box.exec();
+}
+
+void TApplication::ReportCreationFailure(const std::exception &error)
+{
+    QMessageBox::critical(QApplication::activeWindow(), QStringLiteral("Application Error"),
+                          ExceptionMessageText(error));
+    // The windows already created are left to the process's end: nothing was saved in them.
+    std::fflush(nullptr);
+    std::_Exit(EXIT_FAILURE);
+}
+
+QString ApplicationTitle(const QString &executableFileName)
+{
+    const QString stem = executableFileName.section(QLatin1Char('.'), 0, 0);
+    return stem.left(1) + stem.mid(1).toLower();
+}
+
+QString ExceptionMessageText(const std::exception &error)
+{
+    QString text = InnermostMessage(error);
+    if (!text.isEmpty() && text.back() > QLatin1Char('.'))
+        text += QLatin1Char('.');
+    return text;
+}

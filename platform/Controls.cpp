@@ -1,0 +1,181 @@
+#include "Controls.h"
+
+#include "Graphics.h"
+
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QTextLayout>
+#include <limits>
+
+namespace {
+
+constexpr int MaximumVisibleItems = 8;
+constexpr int UnlimitedLength = std::numeric_limits<int>::max();
+
+} // namespace
+
+TLabel::TLabel(QWidget *parent)
+    : QLabel(parent)
+{
+    setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    setTextFormat(Qt::PlainText);
+}
+
+void TLabel::SetCaption(const QString &caption)
+{
+    setText(caption);
+    AdjustSizeToText();
+}
+
+void TLabel::SetWordWrap(bool wordWrap)
+{
+    setWordWrap(wordWrap);
+    AdjustSizeToText();
+}
+
+int TLabel::LayOutText(QTextLayout &layout) const
+{
+    QTextOption option(alignment());
+    option.setWrapMode(wordWrap() ? QTextOption::WordWrap : QTextOption::ManualWrap);
+    layout.setFont(font());
+    layout.setText(text());
+    layout.setTextOption(option);
+    const int lineHeight = TextLineHeight(font());
+    int lines = 0;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        if (wordWrap())
+            line.setLineWidth(width());
+        line.setPosition(QPointF(0, lines * lineHeight));
+        ++lines;
+    }
+    layout.endLayout();
+    return std::max(lines, 1);
+}
+
+void TLabel::AdjustSizeToText()
+{
+    QTextLayout layout;
+    const int lines = LayOutText(layout);
+    const int textWidth = wordWrap() ? width() : QFontMetrics(font()).horizontalAdvance(text());
+    resize(textWidth, lines * TextLineHeight(font()));
+}
+
+void TLabel::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setPen(palette().color(foregroundRole()));
+    QTextLayout layout;
+    LayOutText(layout);
+    const qreal lineWidth = layout.lineCount() ? layout.lineAt(0).naturalTextWidth() : 0;
+    // A single line is centred by hand: only wrapped lines have a width to centre in.
+    const qreal left = !wordWrap() && alignment().testFlag(Qt::AlignHCenter)
+                     ? (width() - lineWidth) / 2 : 0;
+    layout.draw(&painter, QPointF(left, 0));
+}
+
+TImage::TImage(QWidget *parent)
+    : QWidget(parent)
+{
+}
+
+TButton::TButton(QWidget *parent)
+    : QPushButton(parent)
+{
+    // An auto-default button takes the default look while it has the focus.
+    setAutoDefault(true);
+}
+
+void TButton::keyPressEvent(QKeyEvent *event)
+{
+    constexpr Qt::KeyboardModifiers ChordModifiers = Qt::ShiftModifier | Qt::ControlModifier
+                                                   | Qt::AltModifier;
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (event->modifiers() & ChordModifiers)
+            event->ignore();
+        else
+            click();
+        return;
+    case Qt::Key_Right:
+    case Qt::Key_Down:
+        focusNextPrevChild(true);
+        return;
+    case Qt::Key_Left:
+    case Qt::Key_Up:
+        focusNextPrevChild(false);
+        return;
+    default:
+        QPushButton::keyPressEvent(event);
+    }
+}
+
+TComboBox::TComboBox(QWidget *parent)
+    : QComboBox(parent)
+{
+    setEditable(true);
+    setInsertPolicy(QComboBox::NoInsert);
+    setMaxVisibleItems(MaximumVisibleItems);
+    // Qt's own completer and its end-of-editing lookup would rewrite a typed text in an
+    // item's case; the typed text is kept as it stands and completion is done here instead.
+    setCompleter(nullptr);
+    disconnect(lineEdit(), &QLineEdit::editingFinished, this, nullptr);
+    lineEdit()->setMaxLength(UnlimitedLength);
+    lineEdit()->installEventFilter(this);
+    connect(lineEdit(), &QLineEdit::textEdited, this, &TComboBox::CompleteTypedText);
+}
+
+bool TComboBox::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == lineEdit() && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        deletingText = key == Qt::Key_Backspace || key == Qt::Key_Delete;
+    }
+    return QComboBox::eventFilter(watched, event);
+}
+
+void TComboBox::CompleteTypedText(const QString &text)
+{
+    if (deletingText) {
+        SetItemIndexKeepingText(-1);
+        return;
+    }
+    QLineEdit *edit = lineEdit();
+    if (text.isEmpty() || edit->cursorPosition() != text.size())
+        return;
+    for (int index = 0; index < count(); ++index) {
+        const QString item = itemText(index);
+        if (!item.startsWith(text, Qt::CaseInsensitive))
+            continue;
+        SetItemIndexKeepingText(index);
+        edit->setText(text + item.mid(text.size()));
+        edit->setSelection(text.size(), item.size() - text.size());
+        return;
+    }
+}
+
+// Choosing an item would overwrite the edit part with the item's text.
+void TComboBox::SetItemIndexKeepingText(int index)
+{
+    QLineEdit *edit = lineEdit();
+    const QString text = edit->text();
+    const int cursor = edit->cursorPosition();
+    setCurrentIndex(index);
+    edit->setText(text);
+    edit->setCursorPosition(cursor);
+}
+
+TEdit::TEdit(QWidget *parent)
+    : QLineEdit(parent)
+{
+    setMaxLength(UnlimitedLength);
+}
+
+void TEdit::focusInEvent(QFocusEvent *event)
+{
+    QLineEdit::focusInEvent(event);
+    if (event->reason() != Qt::MouseFocusReason)
+        selectAll();
+}

@@ -1,0 +1,82 @@
+// The control kinds the windows are made of: thin Qt widgets, each adding the behaviour the
+// program relies on where Qt's own differs.
+#pragma once
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QWidget>
+
+class QTextLayout;
+
+// A text that sizes itself: one line as wide as its text, or wrapped within its width.
+class TLabel : public QLabel
+{
+    Q_OBJECT
+public:
+    explicit TLabel(QWidget *parent);
+
+    void SetCaption(const QString &caption);
+    void SetWordWrap(bool wordWrap);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    // Lays the text out in lines one text height apart, as many as it takes.
+    int LayOutText(QTextLayout &layout) const;
+    void AdjustSizeToText();
+};
+
+// A picture area. The picture it holds arrives with the pictures; until then it is blank.
+class TImage : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TImage(QWidget *parent);
+};
+
+// A push button that is pressed by Space, or by an unmodified Enter, only while it has the
+// focus; it is drawn as the default button meanwhile. The arrow keys move the focus on
+// through the tab order.
+class TButton : public QPushButton
+{
+    Q_OBJECT
+public:
+    explicit TButton(QWidget *parent);
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+};
+
+// A drop-down list whose edit part takes any text and keeps it as typed. While typing, the
+// rest of the first item that starts with the typed text (in any case) is appended and
+// selected; Backspace clears the selected item.
+class TComboBox : public QComboBox
+{
+    Q_OBJECT
+public:
+    explicit TComboBox(QWidget *parent);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void CompleteTypedText(const QString &text);
+    void SetItemIndexKeepingText(int index);
+
+    bool deletingText = false;
+};
+
+// A single-line entry that takes any text and selects it all whenever the focus arrives
+// other than by a mouse click.
+class TEdit : public QLineEdit
+{
+    Q_OBJECT
+public:
+    explicit TEdit(QWidget *parent);
+
+protected:
+    void focusInEvent(QFocusEvent *event) override;
+};

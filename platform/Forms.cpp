@@ -1,0 +1,292 @@
+#include "Forms.h"
+
+#include "Application.h"
+#include "Controls.h"
+#include "Placement.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QPointer>
+#include <QScreen>
+#include <QWindow>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+QList<QRect> ScreenAreas()
+{
+    QList<QRect> areas;
+    for (const QScreen *screen : QGuiApplication::screens())
+        areas.append(screen->geometry());
+    return areas;
+}
+
+QRect DesktopArea()
+{
+    QRect desktop;
+    for (const QRect &area : ScreenAreas())
+        desktop |= area;
+    return desktop;
+}
+
+Qt::Alignment LabelAlignment(TAlignment alignment)
+{
+    return (alignment == taCenter ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignTop;
+}
+
+TFont Scaled(TFont font, const TDesignScale &scale)
+{
+    font.Height = scale(font.Height);
+    return font;
+}
+
+} // namespace
+
+TDesignScale::TDesignScale(int textHeight)
+    : textHeight(textHeight)
+{
+}
+
+int TDesignScale::operator()(int designed) const
+{
+    if (textHeight == DesignTextHeight)
+        return designed;
+    return int(std::lround(double(designed) * textHeight / DesignTextHeight));
+}
+
+TForm::TForm(QWidget *owner)
+    : QWidget(owner, owner ? Qt::Dialog | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint
+                           : Qt::Window)
+{
+}
+
+void TForm::LoadDefinition(const TFormDefinition &definition)
+{
+    setObjectName(definition.Name);
+    setWindowTitle(definition.Caption);
+    setBackgroundRole(ColorRole(definition.Color));
+    position = definition.Position;
+
+    const TDesignScale scale(TextLineHeight(ToQFont(definition.Font)));
+    setFont(ToQFont(Scaled(definition.Font, scale)));
+    resize(scale(definition.ClientWidth), scale(definition.ClientHeight));
+
+    std::vector<std::pair<int, QWidget *>> focusableControls;
+    QRect extent;
+    for (const TControlDefinition &controlDefinition : definition.Controls) {
+        QWidget *control = CreateControl(controlDefinition, scale);
+        extent |= control->geometry();
+        if (controlDefinition.TabOrder >= 0)
+            focusableControls.emplace_back(controlDefinition.TabOrder, control);
+    }
+    SetTabOrder(std::move(focusableControls));
+    if (definition.AutoSize)
+        setFixedSize(extent.right() + 1, extent.bottom() + 1);
+    AlignControls();
+}
+
+QWidget *TForm::CreateControl(const TControlDefinition &definition, const TDesignScale &scale)
+{
+    QWidget *control = nullptr;
+    switch (definition.Kind) {
+    case TControlKind::Label: {
+        auto *label = new TLabel(this);
+        control = label;
+        break;
+    }
+    case TControlKind::Image:
+        control = new TImage(this);
+        break;
+    case TControlKind::Button: {
+        auto *button = new TButton(this);
+        button->setText(definition.Caption);
+        if (!definition.OnClick.isEmpty())
+            BindClick(button, definition.OnClick);
+        control = button;
+        break;
+    }
+    case TControlKind::ComboBox: {
+        auto *comboBox = new TComboBox(this);
+        comboBox->addItems(definition.Items);
+        comboBox->setCurrentIndex(definition.ItemIndex);
+        comboBox->setEditText(definition.Caption);
+        control = comboBox;
+        break;
+    }
+    case TControlKind::Edit: {
+        auto *edit = new TEdit(this);
+        edit->setText(definition.Caption);
+        control = edit;
+        break;
+    }
+    }
+    control->setObjectName(definition.Name);
+    control->setGeometry(scale(definition.Left), scale(definition.Top),
+                         scale(definition.Width), scale(definition.Height));
+    if (definition.Font)
+        control->setFont(ToQFont(Scaled(*definition.Font, scale)));
+
+    if (auto *label = qobject_cast<TLabel *>(control)) {
+        label->setAlignment(LabelAlignment(definition.Alignment));
+        // Labels are drawn transparent under the desktop's visual style, so their own
+        // colour is kept but not painted.
+        if (definition.Color) {
+            QPalette palette = label->palette();
+            palette.setColor(QPalette::Window, palette.color(ColorRole(*definition.Color)));
+            label->setPalette(palette);
+        }
+        label->SetWordWrap(definition.WordWrap);
+        label->SetCaption(definition.Caption);
+    }
+    if (definition.Align == alTop)
+        topAlignedControls.push_back(control);
+    return control;
+}
+
+void TForm::BindClick(QAbstractButton *button, const QString &handlerName)
+{
+    const QByteArray signature = QMetaObject::normalizedSignature(
+        (handlerName + QStringLiteral("(QObject*)")).toLatin1().constData());
+    const int methodIndex = metaObject()->indexOfMethod(signature.constData());
+    if (methodIndex < 0)
+        throw std::logic_error("The window has no handler " + handlerName.toStdString());
+    connect(button, &QAbstractButton::clicked, this, [this, button, methodIndex] {
+        QObject *sender = button;
+        void *arguments[] = {nullptr, &sender};
+        // The handler runs in this window's own metacall, so an exception it throws reaches
+        // the catch below without crossing Qt's event dispatch.
+        try {
+            qt_metacall(QMetaObject::InvokeMetaMethod, methodIndex, arguments);
+        } catch (const std::exception &error) {
+            Application->ShowException(error);
+        }
+    });
+}
+
+void TForm::SetTabOrder(std::vector<std::pair<int, QWidget *>> focusableControls)
+{
+    std::stable_sort(focusableControls.begin(), focusableControls.end(),
+                     [](const auto &a, const auto &b) { return a.first < b.first; });
+    for (std::size_t i = 1; i < focusableControls.size(); ++i)
+        QWidget::setTabOrder(focusableControls[i - 1].second, focusableControls[i].second);
+    // The first control in tab order has the focus when the window first becomes active.
+    if (!focusableControls.empty())
+        focusableControls.front().second->setFocus();
+}
+
+void TForm::AlignControls()
+{
+    for (QWidget *control : topAlignedControls)
+        control->setGeometry(0, control->y(), width(), control->height());
+}
+
+void TForm::Show()
+{
+    show();
+}
+
+TModalResult TForm::ShowModal()
+{
+    const QPointer<QWidget> activeBefore = QApplication::activeWindow();
+    setWindowModality(Qt::ApplicationModal);
+    modalResult = mrNone;
+    show();
+    raise();
+    activateWindow();
+
+    QEventLoop loop;
+    modalLoop = &loop;
+    loop.exec(QEventLoop::DialogExec);
+    modalLoop = nullptr;
+    // The loop also ends when the application is told to quit.
+    if (modalResult == mrNone)
+        modalResult = mrCancel;
+
+    const bool stillActive = !QApplication::activeWindow() || QApplication::activeWindow() == this;
+    hide();
+    if (stillActive) {
+        QWidget *next = activeBefore;
+        if (!next) {
+            const QWidgetList windows = QApplication::topLevelWidgets();
+            const auto usable = std::find_if(windows.begin(), windows.end(), [](QWidget *window) {
+                return window->isVisible() && window->isEnabled();
+            });
+            next = usable != windows.end() ? *usable : nullptr;
+        }
+        if (next)
+            next->activateWindow();
+    }
+    return modalResult;
+}
+
+QMargins TForm::KnownOrOwnersFrameMargins() const
+{
+    // Before it is framed, a window's frame is best guessed from its owner's.
+    if (const QWindow *handle = windowHandle(); handle && !handle->frameMargins().isNull())
+        return handle->frameMargins();
+    if (const QWidget *owner = parentWidget(); owner && owner->windowHandle())
+        return owner->windowHandle()->frameMargins();
+    return {};
+}
+
+void TForm::PlaceForShowing(const QMargins &frame, bool firstShowing)
+{
+    const QSize outer = size().grownBy(frame);
+    const QWidget *owner = parentWidget() ? parentWidget()->window() : nullptr;
+    QPoint place = frameGeometry().topLeft();
+    if (position == poScreenCenter || (position == poMainFormCenter && !owner)) {
+        place = ScreenCenterPlace(QGuiApplication::primaryScreen()->availableGeometry(), outer,
+                                  DesktopArea());
+    } else if (position == poMainFormCenter) {
+        place = firstShowing
+            ? MainFormCenterPlace(owner->frameGeometry(), outer, ScreenAreas())
+            : KeptPlace(QRect(place, outer), owner->frameGeometry(), ScreenAreas());
+    }
+    // Placed by its client area, which means the same to every window manager.
+    setGeometry(QRect(place + QPoint(frame.left(), frame.top()), size()));
+}
+
+void TForm::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (event->spontaneous())
+        return;
+    if (!shownBefore || position == poMainFormCenter) {
+        assumedFrame = KnownOrOwnersFrameMargins();
+        PlaceForShowing(assumedFrame, !shownBefore);
+        if (!shownBefore && windowHandle())
+            windowHandle()->installEventFilter(this);
+    }
+    shownBefore = true;
+}
+
+bool TForm::eventFilter(QObject *watched, QEvent *event)
+{
+    // Once the window manager has framed the window, the first placement is redone if the
+    // frame it assumed was not the real one.
+    if (watched == windowHandle() && event->type() == QEvent::Expose) {
+        const QMargins frame = windowHandle()->frameMargins();
+        windowHandle()->removeEventFilter(this);
+        if (frame != assumedFrame)
+            PlaceForShowing(frame, true);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TForm::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    AlignControls();
+}
+
+void TForm::closeEvent(QCloseEvent *event)
+{
+    QWidget::closeEvent(event);
+    if (modalLoop) {
+        modalResult = mrCancel;
+        modalLoop->quit();
+    }
+    emit Closed();
+}

@@ -1,0 +1,33 @@
+// Colours and fonts as the window definitions state them, and the text metrics that size
+// labels and scale whole windows.
+#pragma once
+
+#include <QFlags>
+#include <QFont>
+#include <QPalette>
+#include <QString>
+
+// A colour is a role in the desktop's colour scheme, never a fixed value.
+enum TColor { clBtnFace, clWindowText, clInfoBk };
+
+QPalette::ColorRole ColorRole(TColor color);
+
+enum TFontStyle { fsBold = 0x1 };
+Q_DECLARE_FLAGS(TFontStyles, TFontStyle)
+Q_DECLARE_OPERATORS_FOR_FLAGS(TFontStyles)
+
+// A negative height is the character height in pixels: -11 is 8 points at 96 pixels per inch.
+struct TFont
+{
+    QString Name = QStringLiteral("Tahoma");
+    int Height = -11;
+    TFontStyles Style = {};
+    TColor Color = clWindowText;
+};
+
+QFont ToQFont(const TFont &font);
+
+// The height of one line of text in the face actually used: its design ascent plus descent,
+// each rounded to whole pixels, as the desktop reports a font's text height.
+// Bitmap strikes embedded in a face do not count, only the face's design.
+int TextLineHeight(const QFont &font);

@@ -1,0 +1,95 @@
+#include "Placement.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace {
+
+qint64 Area(const QRect &rect)
+{
+    return rect.isEmpty() ? 0 : qint64(rect.width()) * rect.height();
+}
+
+qint64 SquaredDistance(const QPoint &point, const QRect &rect)
+{
+    const qint64 dx = point.x() < rect.left() ? rect.left() - point.x()
+                    : point.x() > rect.right() ? point.x() - rect.right() : 0;
+    const qint64 dy = point.y() < rect.top() ? rect.top() - point.y()
+                    : point.y() > rect.bottom() ? point.y() - rect.bottom() : 0;
+    return dx * dx + dy * dy;
+}
+
+QRect Desktop(const QList<QRect> &screens)
+{
+    QRect desktop;
+    for (const QRect &screen : screens)
+        desktop |= screen;
+    return desktop;
+}
+
+// Integer division truncates, as the placement formulas have it.
+QPoint CentredIn(const QRect &area, const QSize &window)
+{
+    return {area.left() + (area.width() - window.width()) / 2,
+            area.top() + (area.height() - window.height()) / 2};
+}
+
+QPoint NotBeforeTopLeft(const QPoint &place, const QRect &desktop)
+{
+    return {std::max(place.x(), desktop.left()), std::max(place.y(), desktop.top())};
+}
+
+} // namespace
+
+int ScreenOf(const QRect &window, const QList<QRect> &screens)
+{
+    int best = 0;
+    qint64 bestArea = 0;
+    for (int i = 0; i < screens.size(); ++i) {
+        const qint64 area = Area(window & screens[i]);
+        if (area > bestArea) {
+            best = i;
+            bestArea = area;
+        }
+    }
+    if (bestArea > 0)
+        return best;
+    qint64 bestDistance = std::numeric_limits<qint64>::max();
+    for (int i = 0; i < screens.size(); ++i) {
+        const qint64 distance = SquaredDistance(window.center(), screens[i]);
+        if (distance < bestDistance) {
+            best = i;
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
+
+QPoint ScreenCenterPlace(const QRect &workArea, const QSize &window, const QRect &desktop)
+{
+    return NotBeforeTopLeft(CentredIn(workArea, window), desktop);
+}
+
+QPoint MainFormCenterPlace(const QRect &mainForm, const QSize &window, const QList<QRect> &screens)
+{
+    const QRect desktop = Desktop(screens);
+    const QPoint place = NotBeforeTopLeft(CentredIn(mainForm, window), desktop);
+    const int mainScreen = ScreenOf(mainForm, screens);
+    if (ScreenOf(QRect(place, window), screens) == mainScreen)
+        return place;
+    return NotBeforeTopLeft(CentredIn(screens[mainScreen], window), desktop);
+}
+
+QPoint KeptPlace(const QRect &lastPlace, const QRect &mainForm, const QList<QRect> &screens)
+{
+    const int mainScreen = ScreenOf(mainForm, screens);
+    const int ownScreen = ScreenOf(lastPlace, screens);
+    if (ownScreen == mainScreen)
+        return lastPlace.topLeft();
+    const QRect &target = screens[mainScreen];
+    const QPoint offset = lastPlace.topLeft() - screens[ownScreen].topLeft();
+    QPoint place = target.topLeft() + offset;
+    place.rx() = std::min(place.x(), target.x() + target.width() - lastPlace.width());
+    place.ry() = std::min(place.y(), target.y() + target.height() - lastPlace.height());
+    return place;
+}
