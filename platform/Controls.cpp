@@ -118,10 +118,9 @@ TComboBox::TComboBox(QWidget *parent)
     setEditable(true);
     setInsertPolicy(QComboBox::NoInsert);
     setMaxVisibleItems(MaximumVisibleItems);
-    // Qt's own completer and its end-of-editing lookup would rewrite a typed text in an
-    // item's case; the typed text is kept as it stands and completion is done here instead.
+    // Qt's own completer would make the end of editing look items up regardless of case and
+    // rewrite a typed text in the item's case; completion is done here instead.
     setCompleter(nullptr);
-    disconnect(lineEdit(), &QLineEdit::editingFinished, this, nullptr);
     lineEdit()->setMaxLength(UnlimitedLength);
     lineEdit()->installEventFilter(this);
     connect(lineEdit(), &QLineEdit::textEdited, this, &TComboBox::CompleteTypedText);

@@ -1,0 +1,420 @@
+// The main window: its controls as defined, the keyboard, the selector and the entries.
+#include "ProgramWindows.h"
+
+#include <QApplication>
+#include <QFontInfo>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+QWidget *Control(const QString &name)
+{
+    auto *control = Form1->findChild<QWidget *>(name, Qt::FindDirectChildrenOnly);
+    Q_ASSERT_X(control, "Control", qPrintable(name));
+    return control;
+}
+
+// The window's own control that holds the focus, rather than a part inside it.
+QString FocusedControlName()
+{
+    QWidget *widget = QApplication::focusWidget();
+    while (widget && widget->parentWidget() != Form1)
+        widget = widget->parentWidget();
+    return widget ? widget->objectName() : QString();
+}
+
+// The window's controls, without the Results window that it owns.
+QWidgetList Controls()
+{
+    QWidgetList controls = Form1->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
+    controls.removeIf([](const QWidget *widget) { return widget->isWindow(); });
+    return controls;
+}
+
+QString ShownText(QWidget *control)
+{
+    if (auto *label = qobject_cast<QLabel *>(control))
+        return label->text();
+    if (auto *button = qobject_cast<QAbstractButton *>(control))
+        return button->text();
+    if (auto *comboBox = qobject_cast<QComboBox *>(control))
+        return comboBox->currentText();
+    if (auto *edit = qobject_cast<QLineEdit *>(control))
+        return edit->text();
+    return {};
+}
+
+const QStringList TabOrder{"Button1", "ComboBox1", "Edit1", "Edit2", "Edit3", "Edit4", "Edit5"};
+
+} // namespace
+
+class tst_MainWindow : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void controls_data();
+    void controls();
+    void noControlsOverlap();
+    void calibriHasAMetricCompatibleFace();
+    void titleFollowsTheWidth();
+    void fieldsAreNamedAfterTheirLabels_data();
+    void fieldsAreNamedAfterTheirLabels();
+
+    void initialFocusIsOnTheButton();
+    void tabOrderWraps_data();
+    void tabOrderWraps();
+    void buttonKeys_data();
+    void buttonKeys();
+    void buttonLooksDefaultOnlyWhileFocused();
+    void arrowKeysOnTheButtonMoveTheFocus_data();
+    void arrowKeysOnTheButtonMoveTheFocus();
+
+    void selectorTyping_data();
+    void selectorTyping();
+    void entrySelectsAllWhenFocusArrives_data();
+    void entrySelectsAllWhenFocusArrives();
+    void fieldsTakeTextOfAnyLength_data();
+    void fieldsTakeTextOfAnyLength();
+
+private:
+    std::unique_ptr<ProgramWindows> windows;
+};
+
+void tst_MainWindow::init()
+{
+    windows = std::make_unique<ProgramWindows>();
+    Form1->Show();
+    QVERIFY(QTest::qWaitForWindowActive(Form1));
+}
+
+void tst_MainWindow::cleanup()
+{
+    windows.reset();
+}
+
+void tst_MainWindow::controls_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("kind");
+    QTest::addColumn<QRect>("geometry"); // a width of -1: sized to its one line of text
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("fontFamily");
+    QTest::addColumn<int>("fontPixels");
+    QTest::addColumn<bool>("bold");
+
+    const QString note = "This tool may be used to calculate additional dimensions for ZOLM "
+                         "windows. However, all products with exterior casing options can be "
+                         "calculated by manually inputting the exterior casing offsets when the "
+                         "custom option is selected from the dropdown lists. ";
+    auto row = [](const char *name, const char *kind, QRect geometry, const QString &text,
+                  const char *family, int pixels, bool bold = false) {
+        QTest::newRow(name) << QString(name) << QByteArray(kind) << geometry << text
+                            << QString(family) << pixels << bold;
+    };
+    row("Label1", "TLabel", {0, 0, 890, 59}, "Morvalen", "Calibri", 48, true);
+    row("Label2", "TLabel", {24, 65, 838, 38}, note, "Calibri", 16);
+    row("Image1", "TImage", {24, 125, 450, 596}, "", "Tahoma", 11);
+    row("Label3", "TLabel", {504, 144, -1, 19}, "Calculate Using Known", "Tahoma", 16);
+    row("Label4", "TLabel", {504, 224, -1, 19}, "Width (in inches)*", "Tahoma", 16);
+    row("Label5", "TLabel", {504, 304, -1, 19}, "Shim Space (in inches)*", "Tahoma", 16);
+    row("Label6", "TLabel", {504, 472, -1, 19}, "Sealant Gap (in inches) *", "Tahoma", 16);
+    row("Label7", "TLabel", {504, 400, -1, 19}, "Height (in inches)*", "Tahoma", 16);
+    row("Label8", "TLabel", {504, 544, -1, 19}, "Casing Size *", "Tahoma", 16);
+    row("Button1", "TButton", {568, 640, 225, 57}, "Caculate", "Tahoma", 16, true);
+    row("ComboBox1", "TComboBox", {504, 169, 289, 27}, "Rough Opening", "Tahoma", 16);
+    row("Edit1", "TEdit", {504, 248, 193, 27}, "36\"", "Tahoma", 16);
+    row("Edit2", "TEdit", {504, 328, 121, 27}, "0.25", "Tahoma", 16);
+    row("Edit3", "TEdit", {504, 496, 121, 27}, "0.25", "Tahoma", 16);
+    row("Edit4", "TEdit", {504, 424, 193, 27}, "36\"", "Tahoma", 16);
+    row("Edit5", "TEdit", {504, 568, 121, 27}, "0.25", "Tahoma", 16);
+}
+
+void tst_MainWindow::controls()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, kind);
+    QFETCH(QRect, geometry);
+    QFETCH(QString, text);
+    QFETCH(QString, fontFamily);
+    QFETCH(int, fontPixels);
+    QFETCH(bool, bold);
+
+    QCOMPARE(Form1->windowTitle(), "Morvalen");
+    QCOMPARE(Form1->size(), QSize(890, 738));
+
+    QWidget *control = Control(name);
+    QCOMPARE(control->metaObject()->className(), kind);
+    QCOMPARE(control->pos(), geometry.topLeft());
+    QCOMPARE(control->height(), geometry.height());
+    if (geometry.width() >= 0)
+        QCOMPARE(control->width(), geometry.width());
+    else
+        QCOMPARE(control->width(), QFontMetrics(control->font()).horizontalAdvance(text));
+    QCOMPARE(ShownText(control), text);
+    QCOMPARE(control->font().family(), fontFamily);
+    QCOMPARE(control->font().pixelSize(), fontPixels);
+    QCOMPARE(control->font().bold(), bold);
+    QVERIFY(control->isVisible());
+    QVERIFY(Form1->rect().contains(control->geometry()));
+}
+
+void tst_MainWindow::noControlsOverlap()
+{
+    const QWidgetList controls = Controls();
+    for (qsizetype i = 0; i < controls.size(); ++i) {
+        for (qsizetype j = i + 1; j < controls.size(); ++j) {
+            QVERIFY2(!controls[i]->geometry().intersects(controls[j]->geometry()),
+                     qPrintable(controls[i]->objectName() + " overlaps "
+                                + controls[j]->objectName()));
+        }
+    }
+}
+
+// The title and the note are sized for Calibri's metrics; a face with the same metrics keeps
+// the note's two lines inside their 38 pixels.
+void tst_MainWindow::calibriHasAMetricCompatibleFace()
+{
+    const QString face = QFontInfo(Form1->Label2->font()).family();
+    QVERIFY2(face == "Calibri" || face == "Carlito", qPrintable(face));
+}
+
+void tst_MainWindow::titleFollowsTheWidth()
+{
+    QHash<QString, QRect> before;
+    for (QWidget *control : Controls())
+        before.insert(control->objectName(), control->geometry());
+
+    Form1->resize(1200, 700);
+
+    for (QWidget *control : Controls()) {
+        const QRect expected = control == Form1->Label1 ? QRect(0, 0, 1200, 59)
+                                                        : before.value(control->objectName());
+        QCOMPARE(control->geometry(), expected);
+    }
+    QCOMPARE(Form1->Label1->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+}
+
+void tst_MainWindow::fieldsAreNamedAfterTheirLabels_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("accessibleName");
+    QTest::newRow("selector") << "ComboBox1" << "Calculate Using Known";
+    QTest::newRow("width") << "Edit1" << "Width (in inches)*";
+    QTest::newRow("shim space") << "Edit2" << "Shim Space (in inches)*";
+    QTest::newRow("sealant gap") << "Edit3" << "Sealant Gap (in inches) *";
+    QTest::newRow("height") << "Edit4" << "Height (in inches)*";
+    QTest::newRow("casing size") << "Edit5" << "Casing Size *";
+}
+
+void tst_MainWindow::fieldsAreNamedAfterTheirLabels()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, accessibleName);
+    QCOMPARE(Control(field)->accessibleName(), accessibleName);
+    // Named for screen readers only: no label takes the focus for its field.
+    for (QLabel *label : Form1->findChildren<QLabel *>())
+        QCOMPARE(label->buddy(), nullptr);
+}
+
+void tst_MainWindow::initialFocusIsOnTheButton()
+{
+    QCOMPARE(FocusedControlName(), "Button1");
+}
+
+void tst_MainWindow::tabOrderWraps_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QStringList>("visited");
+    QTest::newRow("Tab goes forward and wraps to the button")
+        << int(Qt::Key_Tab) << (TabOrder.mid(1) << "Button1");
+    QStringList backwards(TabOrder.rbegin(), TabOrder.rend() - 1);
+    QTest::newRow("Shift+Tab goes backward and wraps to the button")
+        << int(Qt::Key_Backtab) << (backwards << "Button1");
+}
+
+void tst_MainWindow::tabOrderWraps()
+{
+    QFETCH(int, key);
+    QFETCH(QStringList, visited);
+    QStringList seen;
+    for (qsizetype step = 0; step < visited.size(); ++step) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+        seen << FocusedControlName();
+    }
+    QCOMPARE(seen, visited);
+}
+
+void tst_MainWindow::buttonKeys_data()
+{
+    QTest::addColumn<QString>("focused");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addColumn<bool>("presses");
+
+    const Qt::KeyboardModifiers none;
+    QTest::newRow("Enter on the button") << "Button1" << int(Qt::Key_Return) << none << true;
+    QTest::newRow("keypad Enter on the button")
+        << "Button1" << int(Qt::Key_Enter) << Qt::KeyboardModifiers(Qt::KeypadModifier) << true;
+    QTest::newRow("Space on the button") << "Button1" << int(Qt::Key_Space) << none << true;
+    QTest::newRow("Shift+Enter on the button")
+        << "Button1" << int(Qt::Key_Return) << Qt::KeyboardModifiers(Qt::ShiftModifier) << false;
+    QTest::newRow("Ctrl+Enter on the button")
+        << "Button1" << int(Qt::Key_Return) << Qt::KeyboardModifiers(Qt::ControlModifier) << false;
+    QTest::newRow("Alt+Enter on the button")
+        << "Button1" << int(Qt::Key_Return) << Qt::KeyboardModifiers(Qt::AltModifier) << false;
+    QTest::newRow("Escape on the button") << "Button1" << int(Qt::Key_Escape) << none << false;
+    QTest::newRow("Enter in an entry") << "Edit1" << int(Qt::Key_Return) << none << false;
+    QTest::newRow("Escape in an entry") << "Edit3" << int(Qt::Key_Escape) << none << false;
+    QTest::newRow("Enter in the selector") << "ComboBox1" << int(Qt::Key_Return) << none << false;
+    QTest::newRow("Escape in the selector") << "ComboBox1" << int(Qt::Key_Escape) << none << false;
+}
+
+void tst_MainWindow::buttonKeys()
+{
+    QFETCH(QString, focused);
+    QFETCH(int, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(bool, presses);
+
+    Control(focused)->setFocus();
+    ShowingsCloser results(Form2);
+    QSignalSpy clicks(Form1->Button1, &QAbstractButton::clicked);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), modifiers);
+
+    QCOMPARE(clicks.size(), presses ? 1 : 0);
+    QCOMPARE(results.showings, presses ? 1 : 0);
+}
+
+void tst_MainWindow::buttonLooksDefaultOnlyWhileFocused()
+{
+    QVERIFY(Form1->Button1->isDefault());
+    Form1->Edit1->setFocus();
+    QVERIFY(!Form1->Button1->isDefault());
+    Form1->Button1->setFocus(Qt::TabFocusReason);
+    QVERIFY(Form1->Button1->isDefault());
+}
+
+void tst_MainWindow::arrowKeysOnTheButtonMoveTheFocus_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("focused");
+    QTest::newRow("Right: next") << int(Qt::Key_Right) << "ComboBox1";
+    QTest::newRow("Down: next") << int(Qt::Key_Down) << "ComboBox1";
+    QTest::newRow("Left: previous, wrapping") << int(Qt::Key_Left) << "Edit5";
+    QTest::newRow("Up: previous, wrapping") << int(Qt::Key_Up) << "Edit5";
+}
+
+void tst_MainWindow::arrowKeysOnTheButtonMoveTheFocus()
+{
+    QFETCH(int, key);
+    QFETCH(QString, focused);
+    QTest::keyClick(Form1->Button1, Qt::Key(key));
+    QCOMPARE(FocusedControlName(), focused);
+}
+
+void tst_MainWindow::selectorTyping_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QList<int>>("thenKeys");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("selected");
+    QTest::addColumn<int>("itemIndex");
+
+    QTest::newRow("completes an item, keeping the typed case")
+        << "rou" << QList<int>() << "rough Opening" << "gh Opening" << 1;
+    QTest::newRow("completes the first item that starts so")
+        << "m" << QList<int>() << "masonry Opening" << "asonry Opening" << 3;
+    QTest::newRow("a whole item typed in another case stays as typed")
+        << "CASING SIZE" << QList<int>{Qt::Key_Return} << "CASING SIZE" << "" << 2;
+    QTest::newRow("Backspace removes the completion and the item")
+        << "ca" << QList<int>{Qt::Key_Backspace} << "ca" << "" << -1;
+    QTest::newRow("an item's text in another case, without an item, stays as typed")
+        << "casing sizes" << QList<int>{Qt::Key_Backspace, Qt::Key_Return} << "casing size" << ""
+        << -1;
+    QTest::newRow("free text is kept on Enter")
+        << "Zero offsets" << QList<int>{Qt::Key_Return} << "Zero offsets" << "" << 1;
+}
+
+void tst_MainWindow::selectorTyping()
+{
+    QFETCH(QString, typed);
+    QFETCH(QList<int>, thenKeys);
+    QFETCH(QString, text);
+    QFETCH(QString, selected);
+    QFETCH(int, itemIndex);
+
+    TComboBox *selector = Form1->ComboBox1;
+    selector->setFocus(Qt::TabFocusReason);
+    selector->lineEdit()->clear();
+    QTest::keyClicks(selector->lineEdit(), typed);
+    for (int key : thenKeys)
+        QTest::keyClick(selector->lineEdit(), Qt::Key(key));
+
+    QCOMPARE(selector->currentText(), text);
+    QCOMPARE(selector->lineEdit()->selectedText(), selected);
+    QCOMPARE(selector->currentIndex(), itemIndex);
+    QCOMPARE(selector->count(), 4);
+
+    // Leaving the selector keeps whatever it holds.
+    Form1->Edit1->setFocus(Qt::TabFocusReason);
+    QCOMPARE(selector->currentText(), text);
+    QCOMPARE(selector->count(), 4);
+}
+
+void tst_MainWindow::entrySelectsAllWhenFocusArrives_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<bool>("selectsAll");
+    QTest::newRow("Tab") << "tab" << true;
+    QTest::newRow("Shift+Tab") << "backtab" << true;
+    QTest::newRow("the program") << "program" << true;
+    QTest::newRow("a mouse click") << "mouse" << false;
+}
+
+void tst_MainWindow::entrySelectsAllWhenFocusArrives()
+{
+    QFETCH(QString, how);
+    QFETCH(bool, selectsAll);
+
+    TEdit *entry = Form1->Edit2;
+    entry->deselect();
+    if (how == "tab") {
+        Form1->Edit1->setFocus();
+        QTest::keyClick(Form1->Edit1, Qt::Key_Tab);
+    } else if (how == "backtab") {
+        Form1->Edit3->setFocus();
+        QTest::keyClick(Form1->Edit3, Qt::Key_Backtab);
+    } else if (how == "program") {
+        entry->setFocus(Qt::OtherFocusReason);
+    } else {
+        QTest::mouseClick(entry, Qt::LeftButton, {}, QPoint(entry->width() - 4, entry->height() / 2));
+    }
+    QVERIFY(entry->hasFocus());
+    QCOMPARE(entry->selectedText(), selectsAll ? entry->text() : QString());
+}
+
+void tst_MainWindow::fieldsTakeTextOfAnyLength_data()
+{
+    QTest::addColumn<QString>("field");
+    for (const QString &name : TabOrder.mid(1))
+        QTest::newRow(qPrintable(name)) << name;
+}
+
+void tst_MainWindow::fieldsTakeTextOfAnyLength()
+{
+    QFETCH(QString, field);
+    QWidget *control = Control(field);
+    auto *comboBox = qobject_cast<QComboBox *>(control);
+    QLineEdit *edit = comboBox ? comboBox->lineEdit() : qobject_cast<QLineEdit *>(control);
+    const QString longText(100000, QLatin1Char('7'));
+    edit->selectAll();
+    edit->insert(longText);
+    QCOMPARE(edit->text(), longText);
+}
+
+QTEST_MAIN(tst_MainWindow)
+#include "tst_mainwindow.moc"
