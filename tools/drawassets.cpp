@@ -1,0 +1,92 @@
+// drawassets: draws the program's pictures and application icon into an assets folder.
+//
+//     drawassets OUTPUT_ASSETS_DIR
+//
+// Writes opening-diagram.jpg, results-table.jpg and icons/morvalen-SIZE.png and
+// icons/morvalen.ico. The build target `assets` runs it on the project's assets/ folder.
+
+#include "appicon.h"
+#include "iconencoder.h"
+#include "jpegencoder.h"
+#include "lettering.h"
+#include "openingdiagram.h"
+#include "resultstable.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QSaveFile>
+
+#include <cstdio>
+#include <stdexcept>
+
+namespace {
+
+const FontFile kLabelFont{"/usr/share/fonts/opentype/urw-base35/NimbusSans-Regular.otf",
+                          "fonts-urw-base35"};
+const FontFile kTableFont{"/usr/share/fonts/opentype/urw-base35/URWGothic-Book.otf",
+                          "fonts-urw-base35"};
+constexpr qreal kLabelCapHeight = 8;
+constexpr qreal kTableCapHeight = 13;
+
+constexpr JpegSettings kDiagramJpeg{JpegSettings::Colour::Grey, JpegSettings::Coding::Progressive, 92, 150};
+// A high quality keeps the table's 1-pixel lines clean.
+constexpr JpegSettings kTableJpeg{JpegSettings::Colour::ColourSubsampled420, JpegSettings::Coding::Baseline, 94, 96};
+
+constexpr int kIconSizes[] = {256, 128, 64, 48, 32, 16};
+
+void writeFile(const QString &path, const QByteArray &contents)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(contents) != contents.size() || !file.commit())
+        throw std::runtime_error(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()).toStdString());
+}
+
+void writePictures(const QDir &assets)
+{
+    const QFont labelFont = fontWithCapHeight(loadFontFamily(kLabelFont), kLabelCapHeight);
+    const QFont tableFont = fontWithCapHeight(loadFontFamily(kTableFont), kTableCapHeight);
+    writeFile(assets.filePath("opening-diagram.jpg"), encodeJpeg(drawOpeningDiagram(labelFont), kDiagramJpeg));
+    writeFile(assets.filePath("results-table.jpg"), encodeJpeg(drawResultsTable(tableFont), kTableJpeg));
+}
+
+void writeIcons(const QDir &icons)
+{
+    QList<QImage> images;
+    for (const int size : kIconSizes) {
+        images.append(drawAppIcon(size));
+        writeFile(icons.filePath(QStringLiteral("morvalen-%1.png").arg(size)), encodePng(images.last()));
+    }
+    writeFile(icons.filePath("morvalen.ico"), encodeIco(images));
+}
+
+void writeAssets(const QString &path)
+{
+    const QDir assets(path);
+    if (!assets.mkpath("icons"))
+        throw std::runtime_error(QStringLiteral("cannot create %1").arg(assets.filePath("icons")).toStdString());
+    writePictures(assets);
+    writeIcons(QDir(assets.filePath("icons")));
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    // Drawing needs fonts but no screen.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    const QGuiApplication application(argc, argv);
+
+    const QStringList arguments = QGuiApplication::arguments();
+    if (arguments.size() != 2) {
+        std::fputs("usage: drawassets OUTPUT_ASSETS_DIR\n", stderr);
+        return 2;
+    }
+    try {
+        writeAssets(arguments.at(1));
+    } catch (const std::exception &error) {
+        std::fprintf(stderr, "drawassets: %s\n", error.what());
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,282 @@
+#include "openingdiagram.h"
+
+#include "dimensioning.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+constexpr QSize kPictureSize(450, 596);
+constexpr int kLightGrey = 225;
+constexpr int kMidGrey = 178;
+constexpr int kDarkGrey = 105;
+constexpr int kWhite = 255;
+constexpr qreal kOutlineWidth = 2;
+
+QColor grey(int level)
+{
+    return QColor(level, level, level);
+}
+
+// Pixel runs, both ends included, the way the drawing's extents are measured.
+constexpr QRect box(int left, int top, int right, int bottom)
+{
+    return QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
+QPainterPath shapeOf(const QRect &pixels)
+{
+    QPainterPath shape;
+    shape.addRect(QRectF(pixels));
+    return shape;
+}
+
+// Fills a drawn part and outlines it in black wholly inside its extent, so that parts meet
+// edge to edge where their extents meet.
+void drawPart(QPainter &painter, const QPainterPath &shape, int fillGrey)
+{
+    painter.fillPath(shape, grey(fillGrey));
+    painter.save();
+    painter.setClipPath(shape);
+    // The pen is centred on the edge, so the half outside the shape is clipped away.
+    painter.strokePath(shape, QPen(Qt::black, 2 * kOutlineWidth, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+    painter.restore();
+}
+
+void drawPart(QPainter &painter, const QRect &pixels, int fillGrey)
+{
+    drawPart(painter, shapeOf(pixels), fillGrey);
+}
+
+// Elevation: the unit seen from outside, in the upper part of the picture.
+
+struct ElevationPart {
+    QRect extent;
+    int fillGrey;
+};
+
+// Back to front; the vertical grille bar comes last, as it runs over the horizontal ones.
+constexpr ElevationPart kElevationParts[] = {
+    {box(150, 28, 402, 345), kLightGrey}, // exterior casing
+    {box(169, 47, 383, 332), kDarkGrey},  // frame of the unit
+    {box(178, 56, 374, 323), kMidGrey},   // sash
+    {box(206, 84, 347, 296), kWhite},     // glass
+    {box(206, 147, 347, 158), kMidGrey},  // grille, upper horizontal bar
+    {box(206, 221, 347, 232), kMidGrey},  // grille, lower horizontal bar
+    {box(271, 84, 282, 296), kMidGrey},   // grille, vertical bar
+};
+
+// From the outside in: masonry opening, sealant gap, casing; rough opening, shim space, unit.
+constexpr Dimension kElevationDimensions[] = {
+    {"Masonry Opening", Run::Vertical, 28, 22, 351, 138, 235, 143},
+    {"Casing Dimension", Run::Vertical, 49, 28, 346, 138, 235, 143},
+    {"Rough Opening", Run::Vertical, 88, 42, 338, 148, 233, 162},
+    {"Unit Dimension", Run::Vertical, 108, 47, 332, 150, 232, 162},
+};
+
+constexpr NarrowDimension kElevationNarrowDimensions[] = {
+    {"Sealant Gap", Run::Vertical, 71, 22, 28},
+    {"Shim Space", Run::Vertical, 130, 42, 47},
+};
+
+void drawElevation(QPainter &painter)
+{
+    for (const ElevationPart &part : kElevationParts)
+        drawPart(painter, part.extent, part.fillGrey);
+    for (const Dimension &dimension : kElevationDimensions)
+        drawDimension(painter, dimension);
+    for (const NarrowDimension &dimension : kElevationNarrowDimensions)
+        drawNarrowDimension(painter, dimension);
+}
+
+// Section: a horizontal cut through wall and unit seen from above, outside at the bottom.
+// Everything is drawn for the left jamb; the right jamb is its mirror image.
+
+// The edges of the left jamb that the section's dimensions measure.
+constexpr int kMasonryEdge = 144; // inner face of the outer wall skin
+constexpr int kCasingEdge = 150;  // outer end of the exterior casing
+constexpr int kRoughEdge = 164;   // inner face of the wall framing
+constexpr int kUnitEdge = 170;    // outside of the unit frame
+
+// Column x of the left jamb lies at column kMirrorSum - x on the right.
+constexpr int kMirrorSum = 553;
+
+constexpr int mirrored(int column)
+{
+    return kMirrorSum - column;
+}
+
+constexpr QRect kWallLining = box(112, 434, kRoughEdge, 441);  // room side
+constexpr QRect kWallSheathing = box(112, 482, kRoughEdge, 488); // outside of the framing
+constexpr QRect kInsulationCell = box(112, 440, 130, 483);
+constexpr QRect kStudCells[] = {box(129, 440, 147, 483), box(146, 440, kRoughEdge, 483)};
+constexpr QRect kWallSkin = box(112, 494, kMasonryEdge, 529); // outer skin, past an air gap
+constexpr int kCutEdgeColumn = 112;
+
+void drawStudCell(QPainter &painter, const QRect &cell)
+{
+    drawPart(painter, cell, kWhite);
+    // Framing cut through is marked with an X from corner to corner.
+    const QRectF corners(cell);
+    painter.setPen(QPen(Qt::black, 1));
+    painter.drawLine(corners.topLeft(), corners.bottomRight());
+    painter.drawLine(corners.topRight(), corners.bottomLeft());
+}
+
+// Batt insulation is drawn as one thin line of loops down the cell.
+void drawInsulationCell(QPainter &painter, const QRect &cell)
+{
+    drawPart(painter, cell, kWhite);
+    constexpr int loops = 4;
+    constexpr qreal loopWidth = 10;
+    constexpr qreal loopHeight = 7;
+    constexpr int pointsPerLoop = 48;
+    const QRectF inside = QRectF(cell).adjusted(kOutlineWidth, kOutlineWidth + loopHeight / 2,
+                                                -kOutlineWidth, -kOutlineWidth - loopHeight / 2);
+    QPolygonF coil;
+    for (int i = 0; i <= loops * pointsPerLoop; ++i) {
+        const qreal turn = 2 * std::numbers::pi * i / pointsPerLoop;
+        coil << QPointF(inside.center().x() + loopWidth / 2 * std::cos(turn),
+                        inside.top() + inside.height() * i / (loops * pointsPerLoop)
+                                - loopHeight / 2 * std::sin(turn));
+    }
+    painter.setPen(QPen(grey(kDarkGrey), 1));
+    painter.drawPolyline(coil);
+}
+
+// The wall runs on past the picture. Its cut end is one line from above the wall to below
+// the skin, broken by a small thin S where it crosses the sheathing.
+void drawCutEdge(QPainter &painter)
+{
+    const qreal middle = kCutEdgeColumn + kOutlineWidth / 2;
+    constexpr qreal top = 431;
+    constexpr qreal bottom = 534;
+    constexpr qreal breakTop = 483;
+    constexpr qreal breakBottom = 488;
+    // The sheathing's straight end gives way to the mark.
+    painter.fillRect(box(kCutEdgeColumn, int(breakTop), kCutEdgeColumn + 1, int(breakBottom) - 1), Qt::white);
+
+    painter.setPen(QPen(Qt::black, kOutlineWidth, Qt::SolidLine, Qt::FlatCap));
+    painter.drawLine(QPointF(middle, top), QPointF(middle, breakTop));
+    painter.drawLine(QPointF(middle, breakBottom), QPointF(middle, bottom));
+
+    QPainterPath mark(QPointF(middle, breakTop));
+    mark.cubicTo(middle - 10, breakTop + 1, middle + 10, breakBottom - 1, middle, breakBottom);
+    painter.strokePath(mark, QPen(Qt::black, 1.2));
+}
+
+void drawWall(QPainter &painter)
+{
+    drawPart(painter, kWallLining, kWhite);
+    drawPart(painter, kWallSheathing, kWhite);
+    drawInsulationCell(painter, kInsulationCell);
+    for (const QRect &cell : kStudCells)
+        drawStudCell(painter, cell);
+    drawPart(painter, kWallSkin, kWhite);
+    drawCutEdge(painter);
+}
+
+// The frame's fin rises along the wall to the room side, notched on its wall side.
+void drawFrame(QPainter &painter)
+{
+    const QPainterPath body = shapeOf(box(169, 453, 193, 501));
+    const QPainterPath fin = shapeOf(box(178, 434, 186, 453));
+    const QPainterPath notch = shapeOf(box(178, 440, 180, 445));
+    drawPart(painter, body.united(fin).subtracted(notch), kDarkGrey);
+}
+
+// The sash holds the glass in a slot between its glazing beads.
+constexpr int kGlassFaces[] = {484, 491}; // rows of the glass's two faces
+constexpr int kGlassEdge = 198;           // column where the glass sits in the sash
+constexpr int kGrilleCapDepth = 5;        // rows each grille cap stands off its face of the glass
+
+void drawSash(QPainter &painter)
+{
+    const QPainterPath sash = shapeOf(box(179, 477, 206, 496));
+    const QPainterPath slot = shapeOf(box(kGlassEdge, kGlassFaces[0] + 1, 206, kGlassFaces[1] - 1));
+    drawPart(painter, sash.subtracted(slot), kMidGrey);
+}
+
+// The casing's top continues the wall's bottom line to the frame; its lower edge steps down
+// from the frame to its outer end.
+void drawCasing(QPainter &painter)
+{
+    const QPainterPath nearFrame = shapeOf(box(kCasingEdge, 487, kUnitEdge, 504));
+    const QPainterPath outerEnd = shapeOf(box(kCasingEdge, 487, 159, 507));
+    drawPart(painter, nearFrame.united(outerEnd), kLightGrey);
+}
+
+// In the gap between wall skin and casing: a backer rod above the sealant joint.
+void drawSealant(QPainter &painter)
+{
+    painter.setPen(QPen(Qt::black, 1));
+    painter.setBrush(Qt::white);
+    painter.drawEllipse(QRectF(kMasonryEdge + 0.5, 497.5, 6, 6));
+    painter.fillRect(box(kMasonryEdge + 1, 504, kCasingEdge - 1, 508), grey(kDarkGrey));
+}
+
+void drawJamb(QPainter &painter)
+{
+    drawWall(painter);
+    drawFrame(painter);
+    drawSash(painter);
+    drawCasing(painter);
+    drawSealant(painter);
+}
+
+// The glass spans the opening between the sashes, with the grille bar's two caps at its centre.
+void drawGlazing(QPainter &painter)
+{
+    for (const int face : kGlassFaces)
+        painter.fillRect(box(kGlassEdge, face, mirrored(kGlassEdge), face), Qt::black);
+    drawPart(painter, box(271, kGlassFaces[0] - kGrilleCapDepth, 282, kGlassFaces[0]), kMidGrey);
+    drawPart(painter, box(271, kGlassFaces[1], 282, kGlassFaces[1] + kGrilleCapDepth), kMidGrey);
+}
+
+constexpr Dimension kSectionDimensions[] = {
+    {"Rough Opening", Run::Horizontal, 381, kRoughEdge, mirrored(kRoughEdge), 234, 318, 427},
+    {"Unit Dimension", Run::Horizontal, 399, kUnitEdge, mirrored(kUnitEdge), 233, 320, 447},
+    {"Casing Dimension", Run::Horizontal, 564, kCasingEdge, mirrored(kCasingEdge), 228, 329, 515},
+    {"Masonry Opening", Run::Horizontal, 582, kMasonryEdge, mirrored(kMasonryEdge), 230, 325, 537},
+};
+
+constexpr NarrowDimension kSectionNarrowDimensions[] = {
+    {"Shim Space", Run::Horizontal, 417, kRoughEdge, kUnitEdge},
+    {"Sealant Gap", Run::Horizontal, 543, kMasonryEdge, kCasingEdge},
+};
+
+void drawSection(QPainter &painter)
+{
+    drawJamb(painter);
+    painter.save();
+    // Mirrors whole pixels onto whole pixels: the pixel at x covers x..x+1.
+    painter.setTransform(QTransform(-1, 0, 0, 1, kMirrorSum + 1, 0));
+    drawJamb(painter);
+    painter.restore();
+    drawGlazing(painter);
+
+    for (const Dimension &dimension : kSectionDimensions)
+        drawDimension(painter, dimension);
+    for (const NarrowDimension &dimension : kSectionNarrowDimensions)
+        drawNarrowDimension(painter, dimension);
+}
+
+} // namespace
+
+QImage drawOpeningDiagram(const QFont &labelFont)
+{
+    QImage picture(kPictureSize, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setFont(labelFont);
+
+    drawElevation(painter);
+    drawSection(painter);
+    return picture;
+}

@@ -1,0 +1,11 @@
+#pragma once
+
+// The main window's diagram: a window unit set into a wall opening, as an elevation above and
+// a horizontal section below, each carrying the dimension lines that name the six dimensions
+// the program speaks of.
+
+#include <QImage>
+
+class QFont;
+
+QImage drawOpeningDiagram(const QFont &labelFont);

@@ -1,0 +1,108 @@
+#include "resultstable.h"
+
+#include "lettering.h"
+
+#include <QPainter>
+
+#include <iterator>
+
+namespace {
+
+constexpr QSize kPictureSize(647, 407);
+const QColor kDarkCell(0x23, 0x1F, 0x20);
+const QColor kHeaderCell(0xDD, 0xDD, 0xDD);
+const QColor kSeparatorBetweenDarkCells(0x8F, 0x8B, 0x8C);
+
+// Pixel columns and rows of the table's 1-pixel lines, border included.
+constexpr int kColumnLines[] = {35, 286, 450, 617};
+constexpr int kRowLines[] = {20, 65, 129, 193, 258, 322, 387};
+
+enum Column { NameColumn, WidthColumn, HeightColumn };
+enum Row { TitleRow, HeaderRow, FirstResultRow };
+
+struct Result {
+    const char *name;
+    const char *width;
+    const char *height;
+};
+
+// Plain decimals without trailing zeros.
+constexpr Result kResults[] = {
+    {"Overall Unit Size", "27.5", "35.5"},
+    {"Rough Opening", "28", "36"},
+    {"Casing Dimension", "28.5", "36"},
+    {"Masonry Opening", "29", "36.5"},
+};
+
+// The point where column line `column` crosses row line `row`.
+QPoint crossing(int column, int row)
+{
+    return QPoint(kColumnLines[column], kRowLines[row]);
+}
+
+// The pixels of the cells from firstColumn to lastColumn in row, lines around them included.
+QRect cellArea(int firstColumn, int lastColumn, int row)
+{
+    return QRect(crossing(firstColumn, row), crossing(lastColumn + 1, row + 1));
+}
+
+void drawCell(QPainter &painter, const QRect &area, const QColor &background,
+              const QColor &textColour, const QString &text)
+{
+    painter.fillRect(area, background);
+    painter.setPen(textColour);
+    drawCentredText(painter, QRectF(area).center(), text);
+}
+
+void drawCells(QPainter &painter)
+{
+    drawCell(painter, cellArea(NameColumn, HeightColumn, TitleRow), kDarkCell, Qt::white, "Results");
+    drawCell(painter, cellArea(WidthColumn, WidthColumn, HeaderRow), kHeaderCell, Qt::black, "Width");
+    drawCell(painter, cellArea(HeightColumn, HeightColumn, HeaderRow), kHeaderCell, Qt::black, "Height");
+
+    int row = FirstResultRow;
+    for (const Result &result : kResults) {
+        drawCell(painter, cellArea(NameColumn, NameColumn, row), kDarkCell, Qt::white, result.name);
+        drawCell(painter, cellArea(WidthColumn, WidthColumn, row), Qt::white, Qt::black, result.width);
+        drawCell(painter, cellArea(HeightColumn, HeightColumn, row), Qt::white, Qt::black, result.height);
+        ++row;
+    }
+}
+
+void drawGridLine(QPainter &painter, const QPoint &from, const QPoint &to, const QColor &colour)
+{
+    painter.fillRect(QRect(from, to), colour);
+}
+
+void drawGrid(QPainter &painter)
+{
+    constexpr int lastColumn = int(std::size(kColumnLines)) - 1;
+    constexpr int lastRow = int(std::size(kRowLines)) - 1;
+    for (int row = 0; row <= lastRow; ++row)
+        drawGridLine(painter, crossing(0, row), crossing(lastColumn, row), Qt::black);
+    drawGridLine(painter, crossing(0, 0), crossing(0, lastRow), Qt::black);
+    drawGridLine(painter, crossing(lastColumn, 0), crossing(lastColumn, lastRow), Qt::black);
+    // The title spans all columns, so the inner column lines start below it.
+    for (int column = 1; column < lastColumn; ++column)
+        drawGridLine(painter, crossing(column, HeaderRow), crossing(column, lastRow), Qt::black);
+    // Between two dark name cells a grey line keeps the name column one dark band.
+    for (int row = FirstResultRow + 1; row < lastRow; ++row) {
+        drawGridLine(painter, crossing(NameColumn, row) + QPoint(1, 0),
+                     crossing(WidthColumn, row) - QPoint(1, 0), kSeparatorBetweenDarkCells);
+    }
+}
+
+} // namespace
+
+QImage drawResultsTable(const QFont &textFont)
+{
+    QImage picture(kPictureSize, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.setFont(textFont);
+    drawCells(painter);
+    drawGrid(painter);
+    return picture;
+}
