@@ -1,0 +1,149 @@
+// Times how long a TJPEGImage takes to decode each picture (construct and Bitmap()) against
+// the floor: the bare libjpeg loop over the same bytes, into a buffer allocated beforehand,
+// with the same output colours and DCT method. The aim is to stay within 1.2x of the floor.
+// Usage: bench_decode [PICTURE.jpg...]; with no argument it times the program's two pictures.
+#include "JPEGImage.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QStringList>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <jpeglib.h>
+#include <vector>
+
+namespace {
+
+constexpr int WarmUpRounds = 20;
+constexpr int Rounds = 300;
+constexpr double Target = 1.2;
+
+// The bare loop. It keeps libjpeg's default error handler: the pictures timed are sound.
+class TBareDecoder
+{
+public:
+    explicit TBareDecoder(const QByteArray &stream)
+        : m_stream(stream)
+    {
+        m_info.err = jpeg_std_error(&m_errors);
+        Start();
+        const std::size_t rowBytes = std::size_t(m_info.output_width) * m_info.output_components;
+        m_pixels.resize(rowBytes * m_info.output_height);
+        for (JDIMENSION row = 0; row < m_info.output_height; ++row)
+            m_rows.push_back(m_pixels.data() + row * rowBytes);
+        jpeg_destroy_decompress(&m_info);
+    }
+
+    void Decode()
+    {
+        Start();
+        while (m_info.output_scanline < m_info.output_height)
+            jpeg_read_scanlines(&m_info, m_rows.data() + m_info.output_scanline,
+                                m_info.output_height - m_info.output_scanline);
+        jpeg_finish_decompress(&m_info);
+        jpeg_destroy_decompress(&m_info);
+    }
+
+private:
+    void Start()
+    {
+        jpeg_create_decompress(&m_info);
+        jpeg_mem_src(&m_info, reinterpret_cast<const unsigned char *>(m_stream.constData()),
+                     static_cast<unsigned long>(m_stream.size()));
+        jpeg_read_header(&m_info, TRUE);
+        m_info.out_color_space =
+            m_info.jpeg_color_space == JCS_GRAYSCALE ? JCS_GRAYSCALE : JCS_RGB;
+        jpeg_start_decompress(&m_info);
+    }
+
+    QByteArray m_stream;
+    jpeg_decompress_struct m_info{};
+    jpeg_error_mgr m_errors{};
+    std::vector<JSAMPLE> m_pixels;
+    std::vector<JSAMPROW> m_rows;
+};
+
+template<typename Work>
+double Milliseconds(Work work)
+{
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+        .count();
+}
+
+double Median(std::vector<double> samples)
+{
+    const auto middle = samples.begin() + samples.size() / 2;
+    std::nth_element(samples.begin(), middle, samples.end());
+    return *middle;
+}
+
+struct TTiming
+{
+    double Floor;
+    double Picture;
+};
+
+// The two decoders take turns, and swap who goes first each round, so that neither gains
+// from a warm cache or a clock step the other paid for.
+TTiming TimeDecoding(const QByteArray &stream)
+{
+    TBareDecoder bare(stream);
+    const auto decodeBare = [&] { bare.Decode(); };
+    const auto decodePicture = [&] { TJPEGImage(stream).Bitmap(); };
+    for (int round = 0; round < WarmUpRounds; ++round) {
+        decodeBare();
+        decodePicture();
+    }
+    std::vector<double> floor;
+    std::vector<double> picture;
+    for (int round = 0; round < Rounds; ++round) {
+        if (round % 2 == 0)
+            floor.push_back(Milliseconds(decodeBare));
+        picture.push_back(Milliseconds(decodePicture));
+        if (round % 2 == 1)
+            floor.push_back(Milliseconds(decodeBare));
+    }
+    return {Median(floor), Median(picture)};
+}
+
+QStringList PicturePaths(int argc, char **argv)
+{
+    QStringList paths;
+    for (int argument = 1; argument < argc; ++argument)
+        paths << QString::fromLocal8Bit(argv[argument]);
+    if (paths.isEmpty())
+        paths << QStringLiteral(MORVALEN_ASSETS_DIR "/opening-diagram.jpg")
+              << QStringLiteral(MORVALEN_ASSETS_DIR "/results-table.jpg");
+    return paths;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    std::printf("%-24s %-11s %-8s %10s %15s %7s\n", "picture", "size", "coding", "floor ms",
+                "TJPEGImage ms", "ratio");
+    for (const QString &path : PicturePaths(argc, argv)) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            std::fprintf(stderr, "Cannot read %s\n", qPrintable(path));
+            return 1;
+        }
+        const QByteArray stream = file.readAll();
+        const TJPEGImage header(stream);
+        const TTiming timing = TimeDecoding(stream);
+        const double ratio = timing.Picture / timing.Floor;
+        const QString size = QStringLiteral("%1 x %2").arg(header.Width()).arg(header.Height());
+        const char *coding = header.ProgressiveEncoding() ? "progr." : "baseline";
+        std::printf("%-24s %-11s %-8s %10.3f %15.3f %6.2fx %s\n",
+                    qPrintable(QFileInfo(path).fileName()), qPrintable(size), coding,
+                    timing.Floor, timing.Picture, ratio,
+                    ratio <= Target ? "" : "over the 1.2x aim");
+    }
+    std::printf("Medians of %d alternating rounds each; aim: TJPEGImage within %.1fx of the floor.\n",
+                Rounds, Target);
+    return 0;
+}

@@ -1,0 +1,41 @@
+// The JPEG pictures that the windows show: the header is read when a window is created, the
+// pixels are decoded with libjpeg the first time the picture is painted and then kept.
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QSize>
+#include <stdexcept>
+#include <string>
+
+// A fault in a JPEG stream: what went wrong, in words a user can read.
+class EJPEGError : public std::runtime_error { public: using std::runtime_error::runtime_error; };
+
+// A JPEG picture held in memory. Constructing it reads only the header; the pixels are
+// decoded the first time they are asked for and then kept.
+class TJPEGImage
+{
+public:
+    explicit TJPEGImage(QByteArray stream); // reads the header; throws EJPEGError on a faulty header
+    int Width() const;
+    int Height() const;
+    QSize Size() const;
+    bool Grayscale() const;
+    bool ProgressiveEncoding() const;
+    bool IsDecoded() const;
+    const QImage &Bitmap();   // decodes on first call (throws EJPEGError on a fault, and then keeps
+                              // throwing the same error on later calls without decoding again), keeps it
+
+private:
+    QImage Decode() const;
+
+    // Kept for the whole life of the picture: the pixels are decoded from it later, and a
+    // stream made with QByteArray::fromRawData is read in place, never copied.
+    QByteArray m_stream;
+    int m_width = 0;
+    int m_height = 0;
+    bool m_grayscale = false;
+    bool m_progressive = false;
+    QImage m_bitmap;
+    std::string m_decodeFault; // a decode fails once for good; later calls repeat its message
+};

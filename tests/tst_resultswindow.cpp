@@ -1,0 +1,146 @@
+// The Results window: shown modally by the main window's button, always the same window,
+// fitted to its picture, and placed over the main window.
+#include "ProgramWindows.h"
+
+#include <QApplication>
+#include <QSignalSpy>
+#include <QTest>
+#include <functional>
+
+class tst_ResultsWindow : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void existsHiddenFromStartUp();
+    void keepsItsSizeWhateverIsAsked_data();
+    void keepsItsSizeWhateverIsAsked();
+    void blocksTheMainWindowWhileShown();
+    void closingGivesTheFocusBackToTheButton();
+    void everyPressShowsTheSameWindow();
+    void firstShowingCentredThenWhereItWasClosed();
+
+private:
+    // Presses the button and runs the check while the Results window is shown, then closes it.
+    void whileShown(const std::function<void()> &check);
+
+    std::unique_ptr<ProgramWindows> windows;
+};
+
+void tst_ResultsWindow::init()
+{
+    windows = std::make_unique<ProgramWindows>();
+    Form1->Show();
+    QVERIFY(QTest::qWaitForWindowActive(Form1));
+}
+
+void tst_ResultsWindow::cleanup()
+{
+    windows.reset();
+}
+
+void tst_ResultsWindow::whileShown(const std::function<void()> &check)
+{
+    QTimer::singleShot(0, Form2, [check] {
+        check();
+        Form2->close();
+    });
+    QTest::keyClick(Form1->Button1, Qt::Key_Space);
+}
+
+void tst_ResultsWindow::existsHiddenFromStartUp()
+{
+    QVERIFY(Form2);
+    QVERIFY(!Form2->isVisible());
+    QCOMPARE(Form2->windowTitle(), "Results");
+    QCOMPARE(Form2->parentWidget(), Form1); // owned by the main window: no taskbar entry
+    QCOMPARE(Form2->Image1->geometry(), QRect(0, 0, 647, 407));
+}
+
+void tst_ResultsWindow::keepsItsSizeWhateverIsAsked_data()
+{
+    QTest::addColumn<QSize>("asked");
+    QTest::newRow("larger") << QSize(900, 700);
+    QTest::newRow("smaller") << QSize(300, 200);
+    QTest::newRow("wider only") << QSize(1000, 407);
+}
+
+void tst_ResultsWindow::keepsItsSizeWhateverIsAsked()
+{
+    QFETCH(QSize, asked);
+    QSize sizeWhileShown;
+    whileShown([&] {
+        Form2->resize(asked);
+        sizeWhileShown = Form2->size();
+    });
+    QCOMPARE(sizeWhileShown, QSize(647, 407));
+    QCOMPARE(Form2->minimumSize(), QSize(647, 407));
+    QCOMPARE(Form2->maximumSize(), QSize(647, 407));
+}
+
+// Input is sent through the windows, as the platform delivers it: only there does modality apply.
+void tst_ResultsWindow::blocksTheMainWindowWhileShown()
+{
+    QSignalSpy presses(Form1->Button1, &QAbstractButton::clicked);
+    bool shownModally = false;
+    QWidget *focusAfterTab = nullptr;
+    whileShown([&] {
+        shownModally = Form2->isVisible() && QApplication::activeModalWidget() == Form2;
+        if (!shownModally)
+            return; // input would reach the button again and never come back
+        QTest::mouseClick(Form1->windowHandle(), Qt::LeftButton, {},
+                          Form1->Button1->geometry().center());
+        QTest::keyClick(Form1->windowHandle(), Qt::Key_Tab);
+        QTest::keyClick(Form1->windowHandle(), Qt::Key_Space);
+        focusAfterTab = Form1->focusWidget();
+    });
+    QVERIFY(shownModally);
+    QCOMPARE(presses.size(), 1); // the press that opened it, and no other
+    QCOMPARE(focusAfterTab, Form1->Button1);
+}
+
+void tst_ResultsWindow::closingGivesTheFocusBackToTheButton()
+{
+    whileShown([] {});
+    QVERIFY(!Form2->isVisible());
+    QTRY_COMPARE(QApplication::activeWindow(), Form1);
+    QCOMPARE(QApplication::focusWidget(), Form1->Button1);
+
+    // And the main window takes input again.
+    ShowingsCloser results(Form2);
+    QTest::keyClick(Form1->windowHandle(), Qt::Key_Return);
+    QCOMPARE(results.showings, 1);
+}
+
+void tst_ResultsWindow::everyPressShowsTheSameWindow()
+{
+    const QPointer<TForm2> first = Form2;
+    QList<QWidget *> shown;
+    for (int press = 0; press < 3; ++press)
+        whileShown([&] { shown << QApplication::activeModalWidget(); });
+    QCOMPARE(shown, QList<QWidget *>(3, first.data()));
+    QVERIFY(first);
+    QCOMPARE(Form1->findChildren<TForm2 *>().size(), 1);
+}
+
+// Offscreen windows have no frame, so outer and client places are the same here.
+void tst_ResultsWindow::firstShowingCentredThenWhereItWasClosed()
+{
+    Form1->move(40, 30);
+    QPoint first;
+    whileShown([&] {
+        first = Form2->pos();
+        Form2->move(first + QPoint(-25, 60));
+    });
+    QCOMPARE(first, QPoint(40 + (890 - 647) / 2, 30 + (738 - 407) / 2));
+
+    Form1->move(100, 0);
+    QPoint second;
+    whileShown([&] { second = Form2->pos(); });
+    QCOMPARE(second, first + QPoint(-25, 60));
+}
+
+QTEST_MAIN(tst_ResultsWindow)
+#include "tst_resultswindow.moc"
