@@ -15,7 +15,8 @@ const TFormDefinition Form2Definition{
     .AutoSize = true,
     .Controls = {
         {.Name = QStringLiteral("Image1"), .Kind = TControlKind::Image,
-         .Left = 0, .Top = 0, .Width = 647, .Height = 407},
+         .Left = 0, .Top = 0, .Width = 647, .Height = 407,
+         .Picture = QStringLiteral(":/pictures/results-table.jpg")},
     },
 };
 

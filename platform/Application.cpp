@@ -1,7 +1,9 @@
 #include "Application.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
+#include <QIcon>
 #include <QMessageBox>
 #include <cstdio>
 #include <cstdlib>
@@ -55,6 +57,17 @@ void PreferXWayland()
         qputenv("QT_QPA_PLATFORM", "xcb");
 }
 
+// The application icon: every image of the MAINICON group in the program's resources, one
+// for each size. The images are decoded only when a size is asked for.
+QIcon MainIcon()
+{
+    QIcon icon;
+    const QDir group(QStringLiteral(":/MAINICON"));
+    for (const QString &image : group.entryList(QDir::Files))
+        icon.addFile(group.filePath(image));
+    return icon;
+}
+
 QString InnermostMessage(const std::exception &error)
 {
     try {
@@ -96,6 +109,7 @@ void TApplication::Initialize()
     DisplayFailureGuard guard;
     qtApplication = std::make_unique<QApplication>(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
+    QApplication::setWindowIcon(MainIcon());
 }
 
 QWidget *TApplication::OwnerForNextForm() const
@@ -128,6 +142,17 @@ void TApplication::ShowException(const std::exception &error) const
     QMessageBox box(QMessageBox::Critical, Title(), ExceptionMessageText(error), QMessageBox::Ok,
                     QApplication::activeWindow());
     box.exec();
+}
+
+void TApplication::PostException(std::exception_ptr error) const
+{
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [this, error] {
+        try {
+            std::rethrow_exception(error);
+        } catch (const std::exception &exception) {
+            ShowException(exception);
+        }
+    }, Qt::QueuedConnection);
 }
 
 void TApplication::ReportCreationFailure(const std::exception &error)

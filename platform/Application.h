@@ -41,6 +41,10 @@ public:
     // Shows an error in a box owned by the active window; the event loop goes on.
     void ShowException(const std::exception &error) const;
 
+    // Shows the error from the event loop, for faults met where no box may be shown, such as
+    // while a window is being painted or created.
+    void PostException(std::exception_ptr error) const;
+
 private:
     QWidget *OwnerForNextForm() const;
     [[noreturn]] static void ReportCreationFailure(const std::exception &error);

@@ -1,10 +1,12 @@
 #include "Controls.h"
 
+#include "Application.h"
 #include "Graphics.h"
 
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QResource>
 #include <QTextLayout>
 #include <limits>
 
@@ -78,6 +80,37 @@ void TLabel::paintEvent(QPaintEvent *)
 TImage::TImage(QWidget *parent)
     : QWidget(parent)
 {
+}
+
+void TImage::LoadPicture(const QString &resourcePath)
+{
+    const QResource resource(resourcePath);
+    try {
+        if (!resource.isValid())
+            throw EJPEGError("The picture " + resourcePath.toStdString() + " is missing");
+        picture = std::make_unique<TJPEGImage>(resource.uncompressedData());
+        resize(picture->Size());
+    } catch (const EJPEGError &) {
+        Application->PostException(std::current_exception());
+    }
+}
+
+TJPEGImage *TImage::Picture() const
+{
+    return picture.get();
+}
+
+void TImage::paintEvent(QPaintEvent *)
+{
+    if (!picture)
+        return;
+    try {
+        QPainter(this).drawImage(QPoint(0, 0), picture->Bitmap());
+    } catch (const EJPEGError &) {
+        // Reported once; the area stays blank from then on.
+        picture.reset();
+        Application->PostException(std::current_exception());
+    }
 }
 
 TButton::TButton(QWidget *parent)

@@ -7,6 +7,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QWidget>
+#include <memory>
+
+#include "JPEGImage.h"
 
 class QTextLayout;
 
@@ -29,12 +32,23 @@ private:
     void AdjustSizeToText();
 };
 
-// A picture area. The picture it holds arrives with the pictures; until then it is blank.
+// A picture area that takes its picture's size as soon as it is given one and draws the
+// picture unscaled at its top-left corner. A faulty picture is reported and left blank.
 class TImage : public QWidget
 {
     Q_OBJECT
 public:
     explicit TImage(QWidget *parent);
+
+    // The picture's JPEG stream is read in place from the program's resources.
+    void LoadPicture(const QString &resourcePath);
+    TJPEGImage *Picture() const;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    std::unique_ptr<TJPEGImage> picture;
 };
 
 // A push button that is pressed by Space, or by an unmodified Enter, only while it has the

@@ -127,6 +127,9 @@ QWidget *TForm::CreateControl(const TControlDefinition &definition, const TDesig
                          scale(definition.Width), scale(definition.Height));
     if (definition.Font)
         control->setFont(ToQFont(Scaled(*definition.Font, scale)));
+    // A picture is shown at its own size, never scaled with the window.
+    if (auto *image = qobject_cast<TImage *>(control); image && !definition.Picture.isEmpty())
+        image->LoadPicture(definition.Picture);
 
     if (auto *label = qobject_cast<TLabel *>(control)) {
         label->setAlignment(LabelAlignment(definition.Alignment));
