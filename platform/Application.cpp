@@ -139,9 +139,11 @@ QString TApplication::Title() const
 
 void TApplication::ShowException(const std::exception &error) const
 {
+    QWidget *owner = QApplication::activeWindow();
     QMessageBox box(QMessageBox::Critical, Title(), ExceptionMessageText(error), QMessageBox::Ok,
-                    QApplication::activeWindow());
+                    owner);
     box.exec();
+    ReturnActivation(&box, owner);
 }
 
 void TApplication::PostException(std::exception_ptr error) const

@@ -44,6 +44,23 @@ TFont Scaled(TFont font, const TDesignScale &scale)
 
 } // namespace
 
+void ReturnActivation(const QWidget *closed, QWidget *activeBefore)
+{
+    const QWidget *active = QApplication::activeWindow();
+    if (active && active != closed)
+        return; // the user has gone on to another window meanwhile
+    QWidget *next = activeBefore;
+    if (!next) {
+        const QWidgetList windows = QApplication::topLevelWidgets();
+        const auto usable = std::find_if(windows.begin(), windows.end(), [closed](QWidget *window) {
+            return window != closed && window->isVisible() && window->isEnabled();
+        });
+        next = usable != windows.end() ? *usable : nullptr;
+    }
+    if (next)
+        next->activateWindow();
+}
+
 TDesignScale::TDesignScale(int textHeight)
     : textHeight(textHeight)
 {
@@ -207,20 +224,8 @@ TModalResult TForm::ShowModal()
     if (modalResult == mrNone)
         modalResult = mrCancel;
 
-    const bool stillActive = !QApplication::activeWindow() || QApplication::activeWindow() == this;
     hide();
-    if (stillActive) {
-        QWidget *next = activeBefore;
-        if (!next) {
-            const QWidgetList windows = QApplication::topLevelWidgets();
-            const auto usable = std::find_if(windows.begin(), windows.end(), [](QWidget *window) {
-                return window->isVisible() && window->isEnabled();
-            });
-            next = usable != windows.end() ? *usable : nullptr;
-        }
-        if (next)
-            next->activateWindow();
-    }
+    ReturnActivation(this, activeBefore);
     return modalResult;
 }
 

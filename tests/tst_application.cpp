@@ -1,0 +1,237 @@
+// The application object: how it titles and words its error boxes, the box for a handler
+// that fails, a window that cannot be created, and a start where no display can be opened.
+#include "Application.h"
+#include "Controls.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QProcess>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+const char ChildModeVariable[] = "TST_APPLICATION_CHILD";
+
+TControlDefinition ButtonCalling(const QString &handler)
+{
+    return {.Name = QStringLiteral("Button1"), .Kind = TControlKind::Button, .Left = 8, .Top = 8,
+            .Width = 96, .Height = 32, .Caption = QStringLiteral("Go"), .TabOrder = 0,
+            .OnClick = handler};
+}
+
+// A window whose button's handler throws the error it is given.
+class TThrowingForm : public TForm
+{
+    Q_OBJECT
+public:
+    TButton *Button1 = nullptr;
+    std::function<void()> fail;
+
+    explicit TThrowingForm(QWidget *Owner)
+        : TForm(Owner)
+    {
+        LoadDefinition({.Name = QStringLiteral("ThrowingForm"), .ClientWidth = 200,
+                        .ClientHeight = 60, .Controls = {ButtonCalling("Button1Click")}});
+        Bind(Button1, "Button1");
+    }
+
+    Q_INVOKABLE void Button1Click(QObject *) { fail(); }
+};
+
+// A window whose definition names a handler that the window does not have.
+class TBrokenForm : public TForm
+{
+    Q_OBJECT
+public:
+    explicit TBrokenForm(QWidget *Owner)
+        : TForm(Owner)
+    {
+        LoadDefinition({.Name = QStringLiteral("BrokenForm"), .ClientWidth = 200,
+                        .ClientHeight = 60, .Controls = {ButtonCalling("Missing")}});
+    }
+};
+
+struct SeenBox
+{
+    QString title;
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QMessageBox::StandardButtons buttons;
+    QWidget *owner = nullptr;
+};
+
+// Waits, from within whatever event loop runs, for a message box, hands on what it shows
+// and accepts it.
+void AcceptNextMessageBox(const std::function<void(const SeenBox &)> &note)
+{
+    auto *poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, note] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        note({box->windowTitle(), box->text(), box->icon(), box->standardButtons(),
+              box->parentWidget()});
+        box->accept();
+        poll->deleteLater();
+    });
+    poll->start(10);
+}
+
+// Run in a child process: creating the broken window ends the process after its box, whose
+// title and text go to standard output.
+int CreateBrokenForm()
+{
+    TApplication application;
+    application.Initialize();
+    AcceptNextMessageBox([](const SeenBox &box) {
+        std::printf("%s\n%s\n", qPrintable(box.title), qPrintable(box.text));
+    });
+    TBrokenForm *form = nullptr;
+    application.CreateForm(form);
+    return 0;
+}
+
+} // namespace
+
+class tst_Application : public QObject
+{
+    Q_OBJECT
+private slots:
+    void title_data();
+    void title();
+    void messageText_data();
+    void messageText();
+    void failingHandlerIsShownAndTheLoopGoesOn();
+    void windowThatCannotBeCreatedEndsTheProgram();
+    void noDisplayIsSaidInOneLine_data();
+    void noDisplayIsSaidInOneLine();
+};
+
+void tst_Application::title_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("plain name") << "morvalen" << "morvalen";
+    QTest::newRow("extension dropped") << "Morvalen.exe" << "Morvalen";
+    QTest::newRow("letters after the first lowered") << "MORVALEN.EXE" << "Morvalen";
+    QTest::newRow("up to the first full stop") << "Window.Sizer.v2" << "Window";
+    QTest::newRow("first letter kept as it is") << "mORVALEN" << "morvalen";
+    QTest::newRow("no name") << "" << "";
+}
+
+void tst_Application::title()
+{
+    QFETCH(QString, fileName);
+    QFETCH(QString, title);
+    QCOMPARE(ApplicationTitle(fileName), title);
+}
+
+void tst_Application::messageText_data()
+{
+    QTest::addColumn<QString>("outer");
+    QTest::addColumn<QString>("inner"); // empty: no nested cause
+    QTest::addColumn<QString>("text");
+    QTest::newRow("full stop added") << "Out of memory" << "" << "Out of memory.";
+    QTest::newRow("full stop kept") << "Done." << "" << "Done.";
+    QTest::newRow("after a question mark") << "Why?" << "" << "Why?.";
+    QTest::newRow("not after an exclamation mark") << "Stop!" << "" << "Stop!";
+    QTest::newRow("not after a closing bracket") << "Failed (3)" << "" << "Failed (3)";
+    QTest::newRow("not after a hyphen") << "Failed -" << "" << "Failed -";
+    QTest::newRow("empty stays empty") << "" << "" << "";
+    QTest::newRow("the innermost cause's message") << "Outer" << "Inner" << "Inner.";
+}
+
+void tst_Application::messageText()
+{
+    QFETCH(QString, outer);
+    QFETCH(QString, inner);
+    QFETCH(QString, text);
+    try {
+        if (inner.isEmpty())
+            throw std::runtime_error(outer.toStdString());
+        try {
+            throw std::runtime_error(inner.toStdString());
+        } catch (...) {
+            std::throw_with_nested(std::runtime_error(outer.toStdString()));
+        }
+    } catch (const std::exception &error) {
+        QCOMPARE(ExceptionMessageText(error), text);
+    }
+}
+
+void tst_Application::failingHandlerIsShownAndTheLoopGoesOn()
+{
+    TApplication application;
+    application.Initialize();
+    TThrowingForm *form = nullptr;
+    application.CreateForm(form);
+    form->Show();
+
+    const QStringList messages{"The unit is too wide", "Still too wide"};
+    for (const QString &message : messages) {
+        QVERIFY(QTest::qWaitForWindowActive(form));
+        form->fail = [message] { throw std::runtime_error(message.toStdString()); };
+        SeenBox seen;
+        AcceptNextMessageBox([&seen](const SeenBox &box) { seen = box; });
+        QTest::keyClick(form->Button1, Qt::Key_Space);
+        QCOMPARE(seen.title, "tst_application");
+        QCOMPARE(seen.text, message + ".");
+        QCOMPARE(seen.icon, QMessageBox::Critical);
+        QCOMPARE(seen.buttons, QMessageBox::Ok);
+        QCOMPARE(seen.owner, form);
+    }
+}
+
+void tst_Application::windowThatCannotBeCreatedEndsTheProgram()
+{
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(ChildModeVariable, "1");
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    child.setProcessEnvironment(environment);
+    child.start(QCoreApplication::applicationFilePath(), {});
+    QVERIFY(child.waitForFinished(30000));
+    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(child.exitCode(), 1);
+    QCOMPARE(child.readAllStandardOutput(),
+             "Application Error\nThe window has no handler Missing.\n");
+}
+
+void tst_Application::noDisplayIsSaidInOneLine_data()
+{
+    QTest::addColumn<QString>("display");
+    QTest::newRow("no display set") << "";
+    QTest::newRow("a display that refuses") << ":987";
+}
+
+void tst_Application::noDisplayIsSaidInOneLine()
+{
+    QFETCH(QString, display);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        environment.remove(name);
+    if (!display.isEmpty())
+        environment.insert("DISPLAY", display);
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.start(MORVALEN_EXECUTABLE, {});
+    QVERIFY(program.waitForFinished(30000));
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 1);
+    const QByteArray said = program.readAllStandardError();
+    QCOMPARE(said.count('\n'), 1);
+    QVERIFY2(said.endsWith("morvalen: cannot open a display; set DISPLAY to a running X server\n"),
+             said.constData());
+}
+
+int main(int argc, char *argv[])
+{
+    if (qEnvironmentVariableIsSet(ChildModeVariable))
+        return CreateBrokenForm();
+    QApplication application(argc, argv);
+    tst_Application test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_application.moc"
