@@ -1,0 +1,92 @@
+// Text heights as the desktop reports them, and windows scaled when their font's text
+// height is not the one they were designed at.
+#include "Controls.h"
+#include "Forms.h"
+
+#include <QTest>
+
+namespace {
+
+// A window designed at the usual 13-pixel text height, built in whatever font it is given.
+class TScaledForm : public TForm
+{
+    Q_OBJECT
+public:
+    TButton *Button1 = nullptr;
+
+    explicit TScaledForm(const TFont &font)
+        : TForm(nullptr)
+    {
+        LoadDefinition({.Name = QStringLiteral("ScaledForm"), .ClientWidth = 260,
+                        .ClientHeight = 130, .Font = font,
+                        .Controls = {{.Name = QStringLiteral("Button1"),
+                                      .Kind = TControlKind::Button, .Left = 13, .Top = 26,
+                                      .Width = 130, .Height = 39,
+                                      .Font = TFont{.Name = font.Name, .Height = -26}}}});
+        Bind(Button1, "Button1");
+    }
+};
+
+} // namespace
+
+class tst_Scaling : public QObject
+{
+    Q_OBJECT
+private slots:
+    void textLineHeight_data();
+    void textLineHeight();
+    void windowScaledByItsTextHeight_data();
+    void windowScaledByItsTextHeight();
+};
+
+void tst_Scaling::textLineHeight_data()
+{
+    QTest::addColumn<QString>("face");
+    QTest::addColumn<int>("pixels");
+    QTest::addColumn<bool>("bold");
+    QTest::addColumn<int>("lineHeight");
+    // Ascent and descent are rounded apart: Carlito at 16 pixels is 15.2 + 4.3 = 19.
+    QTest::newRow("Carlito 16") << "Carlito" << 16 << false << 19;
+    QTest::newRow("Carlito 48 bold") << "Carlito" << 48 << true << 59;
+    QTest::newRow("DejaVu Sans 11") << "DejaVu Sans" << 11 << false << 13;
+    QTest::newRow("DejaVu Sans 13") << "DejaVu Sans" << 13 << false << 15;
+}
+
+void tst_Scaling::textLineHeight()
+{
+    QFETCH(QString, face);
+    QFETCH(int, pixels);
+    QFETCH(bool, bold);
+    QFETCH(int, lineHeight);
+    QFont font(face);
+    font.setPixelSize(pixels);
+    font.setBold(bold);
+    QCOMPARE(TextLineHeight(font), lineHeight);
+}
+
+void tst_Scaling::windowScaledByItsTextHeight_data()
+{
+    QTest::addColumn<int>("fontHeight");
+    QTest::addColumn<QSize>("clientSize");
+    QTest::addColumn<QRect>("buttonGeometry");
+    QTest::addColumn<int>("buttonFontPixels");
+    QTest::newRow("designed height: unchanged")
+        << -11 << QSize(260, 130) << QRect(13, 26, 130, 39) << 26;
+    QTest::newRow("15 pixels: everything by 15/13")
+        << -13 << QSize(300, 150) << QRect(15, 30, 150, 45) << 30;
+}
+
+void tst_Scaling::windowScaledByItsTextHeight()
+{
+    QFETCH(int, fontHeight);
+    QFETCH(QSize, clientSize);
+    QFETCH(QRect, buttonGeometry);
+    QFETCH(int, buttonFontPixels);
+    TScaledForm form(TFont{.Name = QStringLiteral("DejaVu Sans"), .Height = fontHeight});
+    QCOMPARE(form.size(), clientSize);
+    QCOMPARE(form.Button1->geometry(), buttonGeometry);
+    QCOMPARE(form.Button1->font().pixelSize(), buttonFontPixels);
+}
+
+QTEST_MAIN(tst_Scaling)
+#include "tst_scaling.moc"
