@@ -1,0 +1,617 @@
+// The two pictures: what their headers say, when they are decoded, what they show, and that
+// the windows show them pixel for pixel whatever the entries hold.
+#include "ProgramWindows.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QTest>
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
+
+namespace {
+
+// A flat fill may drift this far per channel through the JPEG coding.
+constexpr int FillTolerance = 24;
+// A 1-pixel line is blurred by the coding; it need only stay clearly dark.
+constexpr int LineTolerance = 96;
+// How far a 1-pixel line may sit from its stated place.
+constexpr int LineReach = 1;
+
+const QColor Black(0, 0, 0);
+const QColor White(255, 255, 255);
+const QColor DarkCell(0x23, 0x1F, 0x20);
+const QColor GreySeparator(0x8F, 0x8B, 0x8C);
+const QColor HeaderCell(0xDD, 0xDD, 0xDD);
+
+QColor Grey(int level)
+{
+    return QColor(level, level, level);
+}
+
+TForm *Window(const QString &name)
+{
+    if (name == "Form2")
+        return Form2;
+    return Form1;
+}
+
+TImage *Image1Of(const QString &window)
+{
+    return Window(window)->findChild<TImage *>("Image1", Qt::FindDirectChildrenOnly);
+}
+
+bool ShowMainWindow()
+{
+    Form1->Show();
+    return QTest::qWaitForWindowExposed(Form1);
+}
+
+// Presses the button and runs the check while the Results window is shown, then closes it.
+void WhileResultsShown(const std::function<void()> &check)
+{
+    QTimer::singleShot(0, Form2, [check] {
+        check();
+        Form2->close();
+    });
+    QTest::keyClick(Form1->Button1, Qt::Key_Space);
+}
+
+QImage GrabResults()
+{
+    QImage grabbed;
+    WhileResultsShown([&] { grabbed = Form2->grab().toImage(); });
+    return grabbed;
+}
+
+// Counts the paints a control receives.
+class PaintCounter : public QObject
+{
+public:
+    explicit PaintCounter(QWidget *control)
+        : control(control)
+    {
+        control->installEventFilter(this);
+    }
+    ~PaintCounter() override { control->removeEventFilter(this); }
+
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == control && event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+
+private:
+    QWidget *control;
+};
+
+// Shows the window afresh and waits until its picture has been painted once more. The main
+// window is left shown, as the Results window needs it.
+bool ShowAgainUntilPictureIsPainted(const QString &window)
+{
+    PaintCounter counter(Image1Of(window));
+    const auto painted = [&counter] { return counter.paints > 0; };
+    if (window == "Form2") {
+        bool paintedWhileShown = false;
+        WhileResultsShown([&] { paintedWhileShown = QTest::qWaitFor(painted); });
+        return paintedWhileShown;
+    }
+    Form1->hide();
+    Form1->Show();
+    return QTest::qWaitFor(painted);
+}
+
+int ChannelDistance(QColor a, QColor b)
+{
+    return std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()),
+                     std::abs(a.blue() - b.blue())});
+}
+
+// The colour closest to the expected one among the pixels within reach of the point.
+QColor NearestColour(const QImage &image, QPoint at, int reach, QColor expected)
+{
+    QColor nearest = image.pixelColor(at);
+    for (int dy = -reach; dy <= reach; ++dy) {
+        for (int dx = -reach; dx <= reach; ++dx) {
+            const QColor colour = image.pixelColor(at + QPoint(dx, dy));
+            if (ChannelDistance(colour, expected) < ChannelDistance(nearest, expected))
+                nearest = colour;
+        }
+    }
+    return nearest;
+}
+
+int InkPixels(const QImage &image, const QRect &region, bool inkIsDark)
+{
+    int ink = 0;
+    for (int y = region.top(); y <= region.bottom(); ++y) {
+        for (int x = region.left(); x <= region.right(); ++x)
+            ink += (qGray(image.pixel(x, y)) < 128) == inkIsDark;
+    }
+    return ink;
+}
+
+// Where two images differ first, in words; empty when they are the same.
+QString FirstDifference(const QImage &shown, const QImage &expected)
+{
+    if (shown.size() != expected.size())
+        return QString("shown %1x%2, expected %3x%4")
+            .arg(shown.width()).arg(shown.height()).arg(expected.width()).arg(expected.height());
+    for (int y = 0; y < shown.height(); ++y) {
+        for (int x = 0; x < shown.width(); ++x) {
+            if (shown.pixel(x, y) != expected.pixel(x, y))
+                return QString("at (%1,%2) shown %3, expected %4")
+                    .arg(x).arg(y).arg(shown.pixelColor(x, y).name(),
+                                       expected.pixelColor(x, y).name());
+        }
+    }
+    return {};
+}
+
+// Every entry and the selector's edit part.
+QList<QLineEdit *> Fields()
+{
+    return {Form1->ComboBox1->lineEdit(), Form1->Edit1, Form1->Edit2, Form1->Edit3,
+            Form1->Edit4, Form1->Edit5};
+}
+
+// Closes every message box as soon as it is shown, noting what it said, so that a box
+// opened from the event loop returns to the test.
+class MessageBoxCloser : public QObject
+{
+public:
+    MessageBoxCloser()
+    {
+        connect(&timer, &QTimer::timeout, this, [this] { CloseShownBox(); });
+        timer.start(10);
+    }
+
+    struct Seen
+    {
+        QMessageBox::Icon icon;
+        QString text;
+        QMessageBox::StandardButtons buttons;
+    };
+    QList<Seen> seen;
+
+private:
+    void CloseShownBox()
+    {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        seen.append({box->icon(), box->text(), box->standardButtons()});
+        if (QAbstractButton *ok = box->button(QMessageBox::Ok))
+            ok->click();
+        else
+            box->reject();
+    }
+
+    QTimer timer;
+};
+
+} // namespace
+
+class tst_Pictures : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void headers_data();
+    void headers();
+    void decodedAtFirstPaint();
+    void decodedPictureIsKept_data();
+    void decodedPictureIsKept();
+
+    void diagramPixels_data();
+    void diagramPixels();
+    void tablePixels_data();
+    void tablePixels();
+    void texts_data();
+    void texts();
+
+    void windowsShowThePictureUnscaled_data();
+    void windowsShowThePictureUnscaled();
+    void entriesDoNotChangeTheResults_data();
+    void entriesDoNotChangeTheResults();
+    void faultyPictureIsReportedAndLeftBlank_data();
+    void faultyPictureIsReportedAndLeftBlank();
+
+private:
+    void addProbeColumns();
+    void checkProbe(const QString &window);
+
+    std::unique_ptr<ProgramWindows> windows;
+};
+
+// The windows are created but not shown: some tests look at the pictures before any paint.
+void tst_Pictures::init()
+{
+    windows = std::make_unique<ProgramWindows>();
+}
+
+void tst_Pictures::cleanup()
+{
+    windows.reset();
+}
+
+void tst_Pictures::headers_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<bool>("grey");
+    QTest::addColumn<bool>("progressive");
+    QTest::addColumn<QPoint>("place");
+    QTest::addColumn<QSize>("clientArea");
+
+    QTest::newRow("opening diagram: 450x596 grey progressive, at (24,125)")
+        << "Form1" << QSize(450, 596) << true << true << QPoint(24, 125) << QSize(890, 738);
+    QTest::newRow("results table: 647x407 colour baseline, filling the window")
+        << "Form2" << QSize(647, 407) << false << false << QPoint(0, 0) << QSize(647, 407);
+}
+
+void tst_Pictures::headers()
+{
+    QFETCH(QString, window);
+    QFETCH(QSize, size);
+    QFETCH(bool, grey);
+    QFETCH(bool, progressive);
+    QFETCH(QPoint, place);
+    QFETCH(QSize, clientArea);
+
+    TImage *image = Image1Of(window);
+    TJPEGImage *picture = image->Picture();
+    QVERIFY(picture);
+    QVERIFY(!picture->IsDecoded()); // what follows comes from the header alone
+    QCOMPARE(picture->Size(), size);
+    QCOMPARE(picture->Grayscale(), grey);
+    QCOMPARE(picture->ProgressiveEncoding(), progressive);
+    QCOMPARE(image->geometry(), QRect(place, size));
+    QCOMPARE(Window(window)->size(), clientArea);
+}
+
+void tst_Pictures::decodedAtFirstPaint()
+{
+    TJPEGImage *diagram = Form1->Image1->Picture();
+    TJPEGImage *table = Form2->Image1->Picture();
+    QVERIFY(!diagram->IsDecoded());
+    QVERIFY(!table->IsDecoded());
+
+    QVERIFY(ShowMainWindow());
+    QTRY_VERIFY(diagram->IsDecoded());
+    QVERIFY(!table->IsDecoded());
+
+    bool decodedWhileShown = false;
+    WhileResultsShown([&] {
+        decodedWhileShown = QTest::qWaitFor([table] { return table->IsDecoded(); });
+    });
+    QVERIFY(decodedWhileShown);
+}
+
+void tst_Pictures::decodedPictureIsKept_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::newRow("opening diagram over later showings of the main window") << "Form1";
+    QTest::newRow("results table over later showings of the Results window") << "Form2";
+}
+
+void tst_Pictures::decodedPictureIsKept()
+{
+    QFETCH(QString, window);
+    QVERIFY(ShowMainWindow());
+    QVERIFY(ShowAgainUntilPictureIsPainted(window));
+    TJPEGImage *picture = Image1Of(window)->Picture();
+    QVERIFY(picture->IsDecoded());
+    const qint64 firstDecoded = picture->Bitmap().cacheKey();
+    const uchar *firstPixels = picture->Bitmap().constBits();
+
+    for (int showing = 0; showing < 2; ++showing) {
+        QVERIFY(ShowAgainUntilPictureIsPainted(window));
+        QCOMPARE(picture->Bitmap().cacheKey(), firstDecoded);
+        QCOMPARE(picture->Bitmap().constBits(), firstPixels);
+    }
+}
+
+void tst_Pictures::addProbeColumns()
+{
+    QTest::addColumn<QPoint>("at");
+    QTest::addColumn<QColor>("expected");
+    QTest::addColumn<int>("reach");
+    QTest::addColumn<int>("tolerance");
+}
+
+void tst_Pictures::checkProbe(const QString &window)
+{
+    QFETCH(QPoint, at);
+    QFETCH(QColor, expected);
+    QFETCH(int, reach);
+    QFETCH(int, tolerance);
+
+    const QImage &picture = Image1Of(window)->Picture()->Bitmap();
+    const QColor found = NearestColour(picture, at, reach, expected);
+    QVERIFY2(ChannelDistance(found, expected) <= tolerance,
+             qPrintable(QString("at (%1,%2): %3, expected %4 within %5")
+                            .arg(at.x()).arg(at.y())
+                            .arg(found.name(), expected.name()).arg(tolerance)));
+}
+
+void tst_Pictures::diagramPixels_data()
+{
+    addProbeColumns();
+    const auto fill = [](const char *what, QPoint at, QColor colour) {
+        QTest::newRow(what) << at << colour << 0 << FillTolerance;
+    };
+    const auto line = [](const char *what, QPoint at) {
+        QTest::newRow(what) << at << Black << LineReach << LineTolerance;
+    };
+    // Named dark without a level: darker than the mid grey of the sash.
+    const auto dark = [](const char *what, QPoint at) {
+        QTest::newRow(what) << at << Black << 0 << 140;
+    };
+
+    // Elevation
+    fill("elevation: casing left of the frame light grey", {160, 200}, Grey(225));
+    fill("elevation: casing above the frame light grey", {276, 37}, Grey(225));
+    fill("elevation: frame dark grey", {174, 200}, Grey(105));
+    fill("elevation: sash mid grey", {190, 200}, Grey(178));
+    fill("elevation: glass of the top left pane white", {238, 115}, White);
+    fill("elevation: glass of the bottom right pane white", {315, 260}, White);
+    fill("elevation: vertical grille bar mid grey", {276, 190}, Grey(178));
+    fill("elevation: upper horizontal grille bar mid grey", {230, 152}, Grey(178));
+    fill("elevation: lower horizontal grille bar mid grey", {315, 226}, Grey(178));
+    fill("elevation: vertical grille bar runs unbroken over a horizontal one", {276, 147},
+         Grey(178));
+    fill("elevation: background beside the wall white", {420, 200}, White);
+    line("elevation: casing outline black", {150, 200});
+    line("elevation: masonry opening extension line at y 22", {80, 22});
+    line("elevation: casing extension line at y 346", {90, 346});
+    line("elevation: rough opening extension line at y 42", {140, 42});
+    line("elevation: unit extension line at y 332", {140, 332});
+    line("elevation: masonry opening dimension line at x 28", {28, 100});
+    line("elevation: casing dimension line at x 49", {49, 300});
+    line("elevation: rough opening dimension line at x 88", {88, 100});
+    line("elevation: unit dimension line at x 108", {108, 300});
+    line("elevation: sealant gap arrow at x 71 from the top", {71, 5});
+    line("elevation: shim space arrow at x 130 from above", {130, 25});
+    fill("elevation: white between the dimension lines", {38, 100}, White);
+
+    // Section
+    fill("section: left frame profile dark grey", {185, 465}, Grey(105));
+    fill("section: right frame profile dark grey", {371, 465}, Grey(105));
+    fill("section: left frame fin dark grey", {182, 450}, Grey(105));
+    fill("section: right frame fin dark grey", {371, 450}, Grey(105));
+    fill("section: left sash profile mid grey", {188, 490}, Grey(178));
+    fill("section: right sash profile mid grey", {362, 490}, Grey(178));
+    fill("section: left casing profile light grey", {160, 495}, Grey(225));
+    fill("section: right casing profile light grey", {392, 495}, Grey(225));
+    fill("section: white between the glass lines", {240, 487}, White);
+    fill("section: strip under the wall box empty", {140, 485}, White);
+    fill("section: outer wall skin box empty inside", {128, 510}, White);
+    line("section: outer glass line at y 484", {240, 484});
+    line("section: inner glass line at y 491", {240, 491});
+    line("section: top of the left wall box at y 434", {138, 434});
+    dark("section: left sealant joint dark", {147, 506});
+    dark("section: right sealant joint dark", {405, 506});
+    line("section: rough opening dimension line at y 381", {200, 381});
+    line("section: unit dimension line at y 399", {200, 399});
+    line("section: casing dimension line at y 564", {180, 564});
+    line("section: masonry opening dimension line at y 582", {180, 582});
+    line("section: left rough opening extension line at x 164", {164, 375});
+    line("section: right rough opening extension line at x 389", {389, 375});
+    line("section: left unit extension line at x 170", {170, 430});
+    line("section: right unit extension line at x 383", {383, 430});
+    line("section: left casing extension line at x 150", {150, 520});
+    line("section: right casing extension line at x 402", {402, 520});
+    line("section: left masonry opening extension line at x 144", {144, 590});
+    line("section: right masonry opening extension line at x 408", {408, 590});
+}
+
+void tst_Pictures::diagramPixels()
+{
+    checkProbe("Form1");
+}
+
+void tst_Pictures::tablePixels_data()
+{
+    addProbeColumns();
+    const auto fill = [](const char *what, QPoint at, QColor colour) {
+        QTest::newRow(what) << at << colour << 0 << FillTolerance;
+    };
+    const auto line = [](const char *what, QPoint at, QColor colour = Black,
+                         int tolerance = LineTolerance) {
+        QTest::newRow(what) << at << colour << LineReach << tolerance;
+    };
+
+    fill("table: background above the table white", {10, 10}, White);
+    fill("table: background below the table white", {630, 400}, White);
+    fill("table: title cell #231F20", {100, 30}, DarkCell);
+    fill("table: empty header cell white", {100, 100}, White);
+    fill("table: Width header cell #DDDDDD", {300, 80}, HeaderCell);
+    fill("table: Height header cell #DDDDDD", {600, 120}, HeaderCell);
+    fill("table: Overall Unit Size label cell #231F20", {60, 160}, DarkCell);
+    fill("table: Rough Opening label cell #231F20", {60, 225}, DarkCell);
+    fill("table: Casing Dimension label cell #231F20", {60, 290}, DarkCell);
+    fill("table: Masonry Opening label cell #231F20", {60, 355}, DarkCell);
+    fill("table: width value cell white", {300, 140}, White);
+    fill("table: height value cell white", {600, 370}, White);
+    line("table: border line black at x 35", {35, 100});
+    line("table: border line black at x 617", {617, 300});
+    line("table: border line black at y 20", {300, 20});
+    line("table: border line black at y 387", {500, 387});
+    line("table: column line black at x 286 beside the header", {286, 100});
+    line("table: column line black at x 286 beside the values", {286, 160});
+    line("table: column line black at x 450", {450, 300});
+    line("table: row line black at y 65 under the title", {500, 65});
+    line("table: row line black at y 129 under the header", {368, 129});
+    line("table: row line black at y 193 between values", {368, 193});
+    line("table: row line black at y 258 between values", {530, 258});
+    line("table: row line black at y 322 between values", {368, 322});
+    // Grey, neither black nor the cells' own colour: a tighter tolerance tells them apart.
+    line("table: grey separator between dark label cells #8F8B8C at y 193", {100, 193},
+         GreySeparator, 32);
+    line("table: grey separator between dark label cells #8F8B8C at y 258", {100, 258},
+         GreySeparator, 32);
+    line("table: grey separator between dark label cells #8F8B8C at y 322", {100, 322},
+         GreySeparator, 32);
+}
+
+void tst_Pictures::tablePixels()
+{
+    checkProbe("Form2");
+}
+
+// Texts are told by their ink: pixels on the other side of mid grey from their cell.
+void tst_Pictures::texts_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QRect>("region");
+    QTest::addColumn<bool>("inkIsDark");
+    QTest::addColumn<int>("leastInk");
+    QTest::addColumn<int>("mostInk");
+
+    const auto text = [](const char *what, const char *window, QRect region, bool inkIsDark,
+                         int leastInk) {
+        QTest::newRow(what) << QString(window) << region << inkIsDark << leastInk
+                            << region.width() * region.height();
+    };
+    const auto noText = [](const char *what, const char *window, QRect region) {
+        QTest::newRow(what) << QString(window) << region << true << 0 << 0;
+    };
+    // Cell interiors, a few pixels in from their lines.
+    text("table: title Results in white", "Form2", {QPoint(39, 24), QPoint(613, 61)}, false, 100);
+    text("table: header Width in black", "Form2", {QPoint(290, 69), QPoint(446, 125)}, true, 60);
+    text("table: label Overall Unit Size in white", "Form2", {QPoint(39, 133), QPoint(282, 189)},
+         false, 150);
+    text("table: value 27.5 in black", "Form2", {QPoint(290, 133), QPoint(446, 189)}, true, 40);
+    text("table: value 36.5 in black", "Form2", {QPoint(454, 326), QPoint(613, 383)}, true, 40);
+    noText("table: empty header cell", "Form2", {QPoint(39, 69), QPoint(282, 125)});
+    text("diagram: Masonry Opening in the gap of its line", "Form1",
+         {QPoint(22, 140), QPoint(34, 233)}, true, 60);
+    text("diagram: Rough Opening in the gap of its line", "Form1",
+         {QPoint(236, 374), QPoint(316, 388)}, true, 60);
+    noText("diagram: a glass pane", "Form1", {QPoint(210, 88), QPoint(267, 143)});
+}
+
+void tst_Pictures::texts()
+{
+    QFETCH(QString, window);
+    QFETCH(QRect, region);
+    QFETCH(bool, inkIsDark);
+    QFETCH(int, leastInk);
+    QFETCH(int, mostInk);
+
+    const int ink = InkPixels(Image1Of(window)->Picture()->Bitmap(), region, inkIsDark);
+    QVERIFY2(ink >= leastInk && ink <= mostInk,
+             qPrintable(QString("%1 ink pixels, expected %2 to %3").arg(ink).arg(leastInk)
+                            .arg(mostInk)));
+}
+
+void tst_Pictures::windowsShowThePictureUnscaled_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QRect>("area");
+    QTest::newRow("main window: the diagram at (24,125)") << "Form1" << QRect(24, 125, 450, 596);
+    // The default of grab(): the whole client area, so a margin would show as a size mismatch.
+    QTest::newRow("Results window: the table is the whole client area")
+        << "Form2" << QRect(QPoint(0, 0), QSize(-1, -1));
+}
+
+void tst_Pictures::windowsShowThePictureUnscaled()
+{
+    QFETCH(QString, window);
+    QFETCH(QRect, area);
+
+    QVERIFY(ShowMainWindow());
+    QImage shown;
+    if (window == "Form2")
+        WhileResultsShown([&] { shown = Form2->grab(area).toImage(); });
+    else
+        shown = Form1->grab(area).toImage();
+
+    const QImage expected = Image1Of(window)->Picture()->Bitmap().convertToFormat(shown.format());
+    const QString difference = FirstDifference(shown, expected);
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+}
+
+void tst_Pictures::entriesDoNotChangeTheResults_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("empty") << "";
+    QTest::newRow("letters") << "wide and tall";
+    QTest::newRow("100000 characters") << QString(100000, QLatin1Char('9'));
+    QTest::newRow("control characters") << "\t\x01\x7f";
+    QTest::newRow("non-Latin text") << "Ширина 寸法 مقاس";
+    QTest::newRow("negative") << "-36.5";
+    QTest::newRow("huge") << "1e308";
+    QTest::newRow("beyond any number type") << "123456789012345678901234567890";
+}
+
+void tst_Pictures::entriesDoNotChangeTheResults()
+{
+    QFETCH(QString, text);
+    QVERIFY(ShowMainWindow());
+    const QImage withDefaults = GrabResults();
+    QVERIFY(!withDefaults.isNull());
+
+    for (QLineEdit *field : Fields()) {
+        field->selectAll();
+        field->insert(text);
+        QCOMPARE(field->text(), text);
+    }
+
+    const QString difference = FirstDifference(GrabResults(), withDefaults);
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+}
+
+void tst_Pictures::faultyPictureIsReportedAndLeftBlank_data()
+{
+    QTest::addColumn<QString>("resource");
+    QTest::addColumn<QSize>("sizeFromHeader"); // empty: no header could be read
+    QTest::addColumn<QString>("mentioned");
+    QTest::newRow("missing: reported when loaded") << ":/pictures/missing.jpg" << QSize()
+                                                   << "missing.jpg";
+    QTest::newRow("cut off in its pixels: reported when painted")
+        << ":/fixtures/truncated-table.jpg" << QSize(647, 407) << "picture";
+}
+
+void tst_Pictures::faultyPictureIsReportedAndLeftBlank()
+{
+    QFETCH(QString, resource);
+    QFETCH(QSize, sizeFromHeader);
+    QFETCH(QString, mentioned);
+
+    QWidget host;
+    auto *image = new TImage(&host);
+    MessageBoxCloser boxes;
+
+    image->LoadPicture(resource);
+    if (sizeFromHeader.isValid()) {
+        QVERIFY(image->Picture());
+        QCOMPARE(image->size(), sizeFromHeader);
+        image->grab(); // the first paint decodes, and meets the fault
+    }
+    QTRY_COMPARE(boxes.seen.size(), 1);
+    QCOMPARE(boxes.seen.first().icon, QMessageBox::Critical);
+    QCOMPARE(boxes.seen.first().buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    QVERIFY2(boxes.seen.first().text.contains(mentioned), qPrintable(boxes.seen.first().text));
+    QCOMPARE(image->Picture(), nullptr);
+
+    // Painting the blank area draws nothing and reports nothing more.
+    const QImage blank = image->grab().toImage();
+    QImage uniform(blank.size(), blank.format());
+    uniform.fill(blank.pixel(0, 0));
+    const QString difference = FirstDifference(blank, uniform);
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(boxes.seen.size(), 1);
+}
+
+QTEST_MAIN(tst_Pictures)
+#include "tst_pictures.moc"
