@@ -7,7 +7,9 @@
 #include "Unit2.h"
 
 #include <QEvent>
+#include <QTest>
 #include <QTimer>
+#include <functional>
 
 class ProgramWindows
 {
@@ -23,6 +25,17 @@ public:
 private:
     TApplication application;
 };
+
+// Presses the main window's button and runs the check while the Results window is shown
+// modally, then closes it.
+inline void WhileResultsShown(const std::function<void()> &check)
+{
+    QTimer::singleShot(0, Form2, [check] {
+        check();
+        Form2->close();
+    });
+    QTest::keyClick(Form1->Button1, Qt::Key_Space);
+}
 
 // Counts the showings of a window and closes it as soon as each has begun, so that a modal
 // showing returns to the test.

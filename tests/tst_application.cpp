@@ -2,6 +2,7 @@
 // that fails, a window that cannot be created, and a start where no display can be opened.
 #include "Application.h"
 #include "Controls.h"
+#include "MessageBoxes.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -52,39 +53,13 @@ public:
     }
 };
 
-struct SeenBox
-{
-    QString title;
-    QString text;
-    QMessageBox::Icon icon = QMessageBox::NoIcon;
-    QMessageBox::StandardButtons buttons;
-    QWidget *owner = nullptr;
-};
-
-// Waits, from within whatever event loop runs, for a message box, hands on what it shows
-// and accepts it.
-void AcceptNextMessageBox(const std::function<void(const SeenBox &)> &note)
-{
-    auto *poll = new QTimer;
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, note] {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!box)
-            return;
-        note({box->windowTitle(), box->text(), box->icon(), box->standardButtons(),
-              box->parentWidget()});
-        box->accept();
-        poll->deleteLater();
-    });
-    poll->start(10);
-}
-
 // Run in a child process: creating the broken window ends the process after its box, whose
 // title and text go to standard output.
 int CreateBrokenForm()
 {
     TApplication application;
     application.Initialize();
-    AcceptNextMessageBox([](const SeenBox &box) {
+    MessageBoxCloser boxes([](const SeenMessageBox &box) {
         std::printf("%s\n%s\n", qPrintable(box.title), qPrintable(box.text));
     });
     TBrokenForm *form = nullptr;
@@ -172,9 +147,10 @@ void tst_Application::failingHandlerIsShownAndTheLoopGoesOn()
     for (const QString &message : messages) {
         QVERIFY(QTest::qWaitForWindowActive(form));
         form->fail = [message] { throw std::runtime_error(message.toStdString()); };
-        SeenBox seen;
-        AcceptNextMessageBox([&seen](const SeenBox &box) { seen = box; });
+        MessageBoxCloser boxes;
         QTest::keyClick(form->Button1, Qt::Key_Space);
+        QCOMPARE(boxes.seen.size(), 1);
+        const SeenMessageBox &seen = boxes.seen.first();
         QCOMPARE(seen.title, "tst_application");
         QCOMPARE(seen.text, message + ".");
         QCOMPARE(seen.icon, QMessageBox::Critical);

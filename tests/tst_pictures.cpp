@@ -1,5 +1,6 @@
 // The two pictures: what their headers say, when they are decoded, what they show, and that
 // the windows show them pixel for pixel whatever the entries hold.
+#include "MessageBoxes.h"
 #include "ProgramWindows.h"
 
 #include <QAbstractButton>
@@ -46,16 +47,6 @@ bool ShowMainWindow()
 {
     Form1->Show();
     return QTest::qWaitForWindowExposed(Form1);
-}
-
-// Presses the button and runs the check while the Results window is shown, then closes it.
-void WhileResultsShown(const std::function<void()> &check)
-{
-    QTimer::singleShot(0, Form2, [check] {
-        check();
-        Form2->close();
-    });
-    QTest::keyClick(Form1->Button1, Qt::Key_Space);
 }
 
 QImage GrabResults()
@@ -160,40 +151,6 @@ QList<QLineEdit *> Fields()
             Form1->Edit4, Form1->Edit5};
 }
 
-// Closes every message box as soon as it is shown, noting what it said, so that a box
-// opened from the event loop returns to the test.
-class MessageBoxCloser : public QObject
-{
-public:
-    MessageBoxCloser()
-    {
-        connect(&timer, &QTimer::timeout, this, [this] { CloseShownBox(); });
-        timer.start(10);
-    }
-
-    struct Seen
-    {
-        QMessageBox::Icon icon;
-        QString text;
-        QMessageBox::StandardButtons buttons;
-    };
-    QList<Seen> seen;
-
-private:
-    void CloseShownBox()
-    {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!box || !box->isVisible())
-            return;
-        seen.append({box->icon(), box->text(), box->standardButtons()});
-        if (QAbstractButton *ok = box->button(QMessageBox::Ok))
-            ok->click();
-        else
-            box->reject();
-    }
-
-    QTimer timer;
-};
 
 } // namespace
 

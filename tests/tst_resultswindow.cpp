@@ -5,7 +5,6 @@
 #include <QApplication>
 #include <QSignalSpy>
 #include <QTest>
-#include <functional>
 
 class tst_ResultsWindow : public QObject
 {
@@ -23,9 +22,6 @@ private slots:
     void firstShowingCentredThenWhereItWasClosed();
 
 private:
-    // Presses the button and runs the check while the Results window is shown, then closes it.
-    void whileShown(const std::function<void()> &check);
-
     std::unique_ptr<ProgramWindows> windows;
 };
 
@@ -39,15 +35,6 @@ void tst_ResultsWindow::init()
 void tst_ResultsWindow::cleanup()
 {
     windows.reset();
-}
-
-void tst_ResultsWindow::whileShown(const std::function<void()> &check)
-{
-    QTimer::singleShot(0, Form2, [check] {
-        check();
-        Form2->close();
-    });
-    QTest::keyClick(Form1->Button1, Qt::Key_Space);
 }
 
 void tst_ResultsWindow::existsHiddenFromStartUp()
@@ -71,7 +58,7 @@ void tst_ResultsWindow::keepsItsSizeWhateverIsAsked()
 {
     QFETCH(QSize, asked);
     QSize sizeWhileShown;
-    whileShown([&] {
+    WhileResultsShown([&] {
         Form2->resize(asked);
         sizeWhileShown = Form2->size();
     });
@@ -86,7 +73,7 @@ void tst_ResultsWindow::blocksTheMainWindowWhileShown()
     QSignalSpy presses(Form1->Button1, &QAbstractButton::clicked);
     bool shownModally = false;
     QWidget *focusAfterTab = nullptr;
-    whileShown([&] {
+    WhileResultsShown([&] {
         shownModally = Form2->isVisible() && QApplication::activeModalWidget() == Form2;
         if (!shownModally)
             return; // input would reach the button again and never come back
@@ -103,7 +90,7 @@ void tst_ResultsWindow::blocksTheMainWindowWhileShown()
 
 void tst_ResultsWindow::closingGivesTheFocusBackToTheButton()
 {
-    whileShown([] {});
+    WhileResultsShown([] {});
     QVERIFY(!Form2->isVisible());
     QTRY_COMPARE(QApplication::activeWindow(), Form1);
     QCOMPARE(QApplication::focusWidget(), Form1->Button1);
@@ -119,7 +106,7 @@ void tst_ResultsWindow::everyPressShowsTheSameWindow()
     const QPointer<TForm2> first = Form2;
     QList<QWidget *> shown;
     for (int press = 0; press < 3; ++press)
-        whileShown([&] { shown << QApplication::activeModalWidget(); });
+        WhileResultsShown([&] { shown << QApplication::activeModalWidget(); });
     QCOMPARE(shown, QList<QWidget *>(3, first.data()));
     QVERIFY(first);
     QCOMPARE(Form1->findChildren<TForm2 *>().size(), 1);
@@ -130,7 +117,7 @@ void tst_ResultsWindow::firstShowingCentredThenWhereItWasClosed()
 {
     Form1->move(40, 30);
     QPoint first;
-    whileShown([&] {
+    WhileResultsShown([&] {
         first = Form2->pos();
         Form2->move(first + QPoint(-25, 60));
     });
@@ -138,7 +125,7 @@ void tst_ResultsWindow::firstShowingCentredThenWhereItWasClosed()
 
     Form1->move(100, 0);
     QPoint second;
-    whileShown([&] { second = Form2->pos(); });
+    WhileResultsShown([&] { second = Form2->pos(); });
     QCOMPARE(second, first + QPoint(-25, 60));
 }
 

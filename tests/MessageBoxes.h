@@ -1,0 +1,50 @@
+// Closes every message box as soon as it is shown, noting what it showed, so that a box run
+// from an event loop returns to the test.
+#pragma once
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
+#include <functional>
+
+struct SeenMessageBox
+{
+    QString title;
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QMessageBox::StandardButtons buttons;
+    QWidget *owner = nullptr;
+};
+
+class MessageBoxCloser : public QObject
+{
+public:
+    explicit MessageBoxCloser(std::function<void(const SeenMessageBox &)> onSeen = {})
+        : onSeen(std::move(onSeen))
+    {
+        connect(&timer, &QTimer::timeout, this, [this] { CloseShownBox(); });
+        timer.start(10);
+    }
+
+    QList<SeenMessageBox> seen;
+
+private:
+    void CloseShownBox()
+    {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        seen.append({box->windowTitle(), box->text(), box->icon(), box->standardButtons(),
+                     box->parentWidget()});
+        if (onSeen)
+            onSeen(seen.last());
+        if (QAbstractButton *ok = box->button(QMessageBox::Ok))
+            ok->click();
+        else
+            box->reject();
+    }
+
+    std::function<void(const SeenMessageBox &)> onSeen;
+    QTimer timer;
+};
