@@ -110,6 +110,8 @@ void TApplication::Initialize()
     qtApplication = std::make_unique<QApplication>(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setWindowIcon(MainIcon());
+    QApplication::setApplicationVersion(QStringLiteral(MORVALEN_VERSION));
+    QApplication::setDesktopFileName(QStringLiteral(MORVALEN_APPLICATION_ID));
 }
 
 QWidget *TApplication::OwnerForNextForm() const
