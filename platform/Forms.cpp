@@ -108,11 +108,9 @@ QWidget *TForm::CreateControl(const TControlDefinition &definition, const TDesig
 {
     QWidget *control = nullptr;
     switch (definition.Kind) {
-    case TControlKind::Label: {
-        auto *label = new TLabel(this);
-        control = label;
+    case TControlKind::Label:
+        control = new TLabel(this);
         break;
-    }
     case TControlKind::Image:
         control = new TImage(this);
         break;
