@@ -1,0 +1,383 @@
+// The built program, driven as a person would drive it: on a private X server of its own under a
+// window manager, seen through the windows the window manager lists and the pixels they show.
+#include "x11display.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <optional>
+#include <ranges>
+#include <span>
+#include <utility>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int TimeoutMs = 10000;
+
+const char NothingOpened[] = "Return on the button opened no Results window";
+const char NotClosed[] =
+    "Alt+F4 did not close the Results window and give the main window back the focus";
+
+const QSize MainClientSize(890, 738);
+const QSize ResultsClientSize(647, 407);
+
+// A control that takes the focus, and where it sits in the main window's client area.
+struct TabStop
+{
+    const char *name;
+    QRect place;
+};
+
+// The button first: it has the focus when the main window opens.
+const TabStop TabOrder[] = {
+    {"Button1", {568, 640, 225, 57}},
+    {"ComboBox1", {504, 169, 289, 27}},
+    {"Edit1", {504, 248, 193, 27}},
+    {"Edit2", {504, 328, 121, 27}},
+    {"Edit3", {504, 496, 121, 27}}, // Sealant Gap, which comes before Height
+    {"Edit4", {504, 424, 193, 27}},
+    {"Edit5", {504, 568, 121, 27}},
+};
+const TabStop &Button = TabOrder[0];
+const TabStop &LastField = TabOrder[std::size(TabOrder) - 1];
+const std::span<const TabStop> Fields = std::span(TabOrder).subspan(1);
+
+// Where a window of this outer size goes when centred on an area, by integer division as the
+// program places its windows.
+QPoint centredPlace(QSize outerSize, const QRect &area)
+{
+    return area.topLeft()
+        + QPoint((area.width() - outerSize.width()) / 2, (area.height() - outerSize.height()) / 2);
+}
+
+void stop(QProcess &process)
+{
+    if (process.state() == QProcess::NotRunning)
+        return;
+    process.terminate();
+    if (!process.waitForFinished(5000)) {
+        process.kill();
+        process.waitForFinished();
+    }
+}
+
+} // namespace
+
+class tst_EndToEnd : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void cleanupTestCase();
+
+    void mainWindowOpensAloneCentredInTheWorkArea();
+    void resultsWindowIsModalOverTheMainWindow();
+    void resultsWindowReopensWhereItWasMoved();
+    void typingIntoTheFieldsChangesNoResult();
+    void closingTheMainWindowEndsTheProgram_data();
+    void closingTheMainWindowEndsTheProgram();
+
+private:
+    QList<WindowId> resultsWindows() const;
+    // Windows that have a taskbar entry: those that no other window owns.
+    QList<WindowId> taskbarWindows() const;
+    QPoint centredOverMainWindow(WindowId window) const;
+    QImage look(const TabStop &control) const;
+    QImage settledCapture(WindowId window) const;
+    [[nodiscard]] bool pressKeyForFocus(const QString &key, const TabStop &control) const;
+    [[nodiscard]] WindowId pressReturnForResults() const;
+    [[nodiscard]] bool closeWithAltF4(WindowId results) const;
+
+    QProcess xvfb;
+    QProcess openbox;
+    QProcess program;
+    QTemporaryDir openboxConfiguration;
+    QTemporaryDir runtimeDirectory;
+    std::optional<X11Display> display;
+    WindowId mainWindow = 0;
+};
+
+void tst_EndToEnd::initTestCase()
+{
+    // -displayfd picks a free display number and writes it once the server takes connections.
+    // -noreset keeps the server as it is, keyboard included, whenever its last client leaves;
+    // a reset would refuse the clients that come meanwhile.
+    // Its log is not read, and an unread pipe would stall the server once full.
+    xvfb.setStandardErrorFile(QProcess::nullDevice());
+    xvfb.start(u"Xvfb"_s, {u"-displayfd"_s, u"1"_s, u"-noreset"_s, u"-screen"_s, u"0"_s,
+                          u"1280x1024x24"_s, u"-dpi"_s, u"96"_s, u"-nolisten"_s, u"tcp"_s});
+    QVERIFY2(xvfb.waitForStarted(), qPrintable(xvfb.errorString()));
+    QTRY_VERIFY_WITH_TIMEOUT(xvfb.canReadLine(), TimeoutMs);
+    display.emplace(u':' + QString::fromLatin1(xvfb.readLine().trimmed()));
+    // xdotool types a letter the keyboard lacks by lending it a key for a moment, and every
+    // lending makes the window manager re-read the whole keyboard, which is slow. With these
+    // layouts only the Japanese letters typed below need one.
+    display->setKeyboardLayouts({u"us"_s, u"ru"_s, u"ara"_s});
+
+    // An empty configuration folder gives openbox its defaults, Alt+F4 among them, whatever the
+    // developer has set up.
+    QVERIFY(openboxConfiguration.isValid());
+    QProcessEnvironment openboxEnvironment = display->environment();
+    openboxEnvironment.insert(u"XDG_CONFIG_HOME"_s, openboxConfiguration.path());
+    openbox.setProcessEnvironment(openboxEnvironment);
+    openbox.setProcessChannelMode(QProcess::ForwardedChannels);
+    openbox.start(u"openbox"_s, {u"--sm-disable"_s});
+    QVERIFY2(openbox.waitForStarted(), qPrintable(openbox.errorString()));
+    QTRY_VERIFY2_WITH_TIMEOUT(display->hasWindowManager(),
+                              openbox.state() == QProcess::Running ? "openbox is running"
+                                                                   : "openbox has ended",
+                              TimeoutMs);
+
+    // Qt wants a runtime folder for the program, and a CI machine may have none.
+    QVERIFY(runtimeDirectory.isValid());
+}
+
+void tst_EndToEnd::init()
+{
+    // Off every window, so that no control is drawn hovered.
+    display->movePointer(QPoint(0, 0));
+
+    QProcessEnvironment environment = display->environment();
+    // The program shows its windows on this display at their designed size, whatever the
+    // developer's own desktop and Qt settings.
+    for (const QString &name : {u"QT_QPA_PLATFORM"_s, u"WAYLAND_DISPLAY"_s, u"QT_SCALE_FACTOR"_s,
+                                u"QT_SCREEN_SCALE_FACTORS"_s})
+        environment.remove(name);
+    environment.insert(u"XDG_RUNTIME_DIR"_s, runtimeDirectory.path());
+    program.setProcessEnvironment(environment);
+    // Whatever the program reports shows in the test's log.
+    program.setProcessChannelMode(QProcess::ForwardedChannels);
+    program.start(QStringLiteral(MORVALEN_EXECUTABLE), {});
+    QVERIFY2(program.waitForStarted(), qPrintable(program.errorString()));
+
+    QTRY_COMPARE_WITH_TIMEOUT(display->clientWindows().size(), 1, TimeoutMs);
+    mainWindow = display->clientWindows().constFirst();
+    // Keys go to the active window.
+    QTRY_COMPARE_WITH_TIMEOUT(display->activeWindow(), mainWindow, TimeoutMs);
+}
+
+void tst_EndToEnd::cleanup()
+{
+    program.kill();
+    program.waitForFinished();
+    // The next program must not find this one's windows still listed.
+    QTRY_VERIFY_WITH_TIMEOUT(display->clientWindows().isEmpty(), TimeoutMs);
+}
+
+void tst_EndToEnd::cleanupTestCase()
+{
+    stop(openbox);
+    stop(xvfb);
+}
+
+void tst_EndToEnd::mainWindowOpensAloneCentredInTheWorkArea()
+{
+    QCOMPARE(display->title(mainWindow), u"Morvalen"_s);
+    // The one window shown at start-up, with the program's one taskbar entry.
+    QCOMPARE(display->clientWindows(), QList<WindowId>{mainWindow});
+    QCOMPARE(display->transientFor(mainWindow), WindowId(0));
+
+    QTRY_COMPARE_WITH_TIMEOUT(display->clientArea(mainWindow).size(), MainClientSize, TimeoutMs);
+    const QRect workArea = display->workArea();
+    QVERIFY(!workArea.isEmpty());
+    QTRY_COMPARE_WITH_TIMEOUT(display->frame(mainWindow).topLeft(),
+                              centredPlace(display->frame(mainWindow).size(), workArea), TimeoutMs);
+}
+
+void tst_EndToEnd::resultsWindowIsModalOverTheMainWindow()
+{
+    const WindowId results = pressReturnForResults();
+    QVERIFY2(results, NothingOpened);
+    QCOMPARE(display->transientFor(results), mainWindow);
+    QCOMPARE(taskbarWindows(), QList<WindowId>{mainWindow});
+    QTRY_COMPARE_WITH_TIMEOUT(display->clientArea(results).size(), ResultsClientSize, TimeoutMs);
+    QTRY_COMPARE_WITH_TIMEOUT(display->frame(results).topLeft(), centredOverMainWindow(results),
+                              TimeoutMs);
+    const QRect place = display->frame(results);
+    const QImage content = settledCapture(results);
+    QVERIFY(!content.isNull());
+
+    // While it is open, the main window takes no input. Had the click on the last field or the
+    // keys reached it, the focus would have left the button, and the Return below would open
+    // nothing. The keys go to whichever window the window manager gave the keyboard.
+    const QPoint belowResults(LastField.place.left() + 10, LastField.place.bottom() - 3);
+    QVERIFY(!place.contains(display->clientArea(mainWindow).topLeft() + belowResults));
+    display->click(mainWindow, Button.place.center());
+    display->click(mainWindow, belowResults);
+    display->pressKeys({u"Return"_s, u"space"_s, u"Escape"_s, u"shift+Tab"_s});
+    QCOMPARE(resultsWindows(), QList<WindowId>{results});
+    QCOMPARE(display->frame(results), place);
+    QCOMPARE(display->capture(results), content);
+
+    QVERIFY2(closeWithAltF4(results), NotClosed);
+    const WindowId reopened = pressReturnForResults();
+    QVERIFY2(reopened, NothingOpened);
+    QTRY_COMPARE_WITH_TIMEOUT(display->frame(reopened), place, TimeoutMs);
+    QTRY_COMPARE_WITH_TIMEOUT(display->capture(reopened), content, TimeoutMs);
+}
+
+void tst_EndToEnd::resultsWindowReopensWhereItWasMoved()
+{
+    const WindowId results = pressReturnForResults();
+    QVERIFY2(results, NothingOpened);
+    // Placed by the program before the user moves it.
+    QTRY_COMPARE_WITH_TIMEOUT(display->frame(results).topLeft(), centredOverMainWindow(results),
+                              TimeoutMs);
+    const QRect centred = display->frame(results);
+
+    display->moveWindow(results, centred.topLeft() - QPoint(200, 150));
+    QTRY_VERIFY_WITH_TIMEOUT(display->frame(results) != centred, TimeoutMs);
+    const QRect moved = display->frame(results);
+    QVERIFY2(closeWithAltF4(results), NotClosed);
+
+    const WindowId reopened = pressReturnForResults();
+    QVERIFY2(reopened, NothingOpened);
+    QTRY_COMPARE_WITH_TIMEOUT(display->frame(reopened), moved, TimeoutMs);
+}
+
+void tst_EndToEnd::typingIntoTheFieldsChangesNoResult()
+{
+    const QImage untouched = settledCapture(mainWindow);
+    QVERIFY(!untouched.isNull());
+    const WindowId firstShowing = pressReturnForResults();
+    QVERIFY2(firstShowing, NothingOpened);
+    const QImage firstResults = settledCapture(firstShowing);
+    QVERIFY(!firstResults.isNull());
+    QVERIFY2(closeWithAltF4(firstShowing), NotClosed);
+    // Repainted where the Results window was, and unchanged, with the focus on the button.
+    QTRY_COMPARE_WITH_TIMEOUT(display->capture(mainWindow), untouched, TimeoutMs);
+
+    const QString longText = u"Width 36 1/2\" x Height 48\" & <more> "_s.repeated(54);
+    // Clear the field, bring the long text back, and end up after it.
+    const QStringList editingKeys{u"ctrl+a"_s, u"BackSpace"_s, u"Delete"_s, u"ctrl+z"_s,
+                                  u"End"_s,    u"Escape"_s,    u"Return"_s};
+    // The program needs a moment to read the keyboard each time xdotool lends a key to a letter.
+    const QString nonLatinText = u"Ширина 寸法 مقاس"_s;
+    constexpr int millisecondsPerLentKey = 30;
+
+    for (const TabStop &field : Fields) {
+        QVERIFY2(pressKeyForFocus(u"Tab"_s, field), field.name);
+        display->type(longText);
+        display->pressKeys(editingKeys);
+        display->type(nonLatinText, millisecondsPerLentKey);
+    }
+    for (const TabStop &control : std::span(TabOrder).first(Fields.size()) | std::views::reverse)
+        QVERIFY2(pressKeyForFocus(u"shift+Tab"_s, control), control.name);
+    // What was typed stayed in the fields.
+    const QImage typedInto = display->capture(mainWindow);
+    for (const TabStop &field : Fields)
+        QVERIFY2(typedInto.copy(field.place) != untouched.copy(field.place), field.name);
+
+    const WindowId results = pressReturnForResults();
+    QVERIFY2(results, NothingOpened);
+    QTRY_COMPARE_WITH_TIMEOUT(display->capture(results), firstResults, TimeoutMs);
+    QCOMPARE(program.state(), QProcess::Running);
+}
+
+void tst_EndToEnd::closingTheMainWindowEndsTheProgram_data()
+{
+    QTest::addColumn<bool>("showResultsFirst");
+    QTest::newRow("after the Results window was shown and closed") << true;
+    QTest::newRow("without the Results window ever shown") << false;
+}
+
+void tst_EndToEnd::closingTheMainWindowEndsTheProgram()
+{
+    QFETCH(bool, showResultsFirst);
+    if (showResultsFirst) {
+        const WindowId results = pressReturnForResults();
+        QVERIFY2(results, NothingOpened);
+        QVERIFY2(closeWithAltF4(results), NotClosed);
+    }
+
+    display->pressKeys({u"alt+F4"_s});
+    QTRY_COMPARE_WITH_TIMEOUT(program.state(), QProcess::NotRunning, TimeoutMs);
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 0);
+}
+
+QList<WindowId> tst_EndToEnd::resultsWindows() const
+{
+    QList<WindowId> windows = display->clientWindows();
+    windows.removeIf([this](WindowId window) { return display->title(window) != u"Results"_s; });
+    return windows;
+}
+
+QList<WindowId> tst_EndToEnd::taskbarWindows() const
+{
+    QList<WindowId> windows = display->clientWindows();
+    windows.removeIf([this](WindowId window) { return display->transientFor(window) != 0; });
+    return windows;
+}
+
+QPoint tst_EndToEnd::centredOverMainWindow(WindowId window) const
+{
+    return centredPlace(display->frame(window).size(), display->frame(mainWindow));
+}
+
+QImage tst_EndToEnd::look(const TabStop &control) const
+{
+    return display->capture(mainWindow).copy(control.place);
+}
+
+// The window's content once two captures in a row agree, so that it is not caught half painted;
+// a null image if it keeps changing.
+QImage tst_EndToEnd::settledCapture(WindowId window) const
+{
+    QImage previous = display->capture(window);
+    QImage current;
+    const bool settled = QTest::qWaitFor(
+        [&] {
+            current = std::exchange(previous, display->capture(window));
+            return !current.isNull() && current == previous;
+        },
+        TimeoutMs);
+    return settled ? current : QImage();
+}
+
+// Presses the key and waits for the control to show that the focus arrived. The main window
+// must stay uncovered: an Enter in a field that pressed the button would have opened the
+// Results window over it and kept the key from it.
+bool tst_EndToEnd::pressKeyForFocus(const QString &key, const TabStop &control) const
+{
+    const QImage before = look(control);
+    display->pressKeys({key});
+    return QTest::qWaitFor([&] { return look(control) != before; }, TimeoutMs)
+        && resultsWindows().isEmpty();
+}
+
+// Returns the one Results window, once it is open and active, or 0 if none opens.
+WindowId tst_EndToEnd::pressReturnForResults() const
+{
+    display->pressKeys({u"Return"_s});
+    WindowId results = 0;
+    const bool opened = QTest::qWaitFor(
+        [&] {
+            const QList<WindowId> windows = resultsWindows();
+            results = windows.size() == 1 ? windows.constFirst() : 0;
+            return results && display->activeWindow() == results;
+        },
+        TimeoutMs);
+    return opened ? results : 0;
+}
+
+bool tst_EndToEnd::closeWithAltF4(WindowId results) const
+{
+    // Alt+F4 closes the active window. Which window a click on another one leaves active is the
+    // window manager's choice, so the Results window is made active first.
+    display->activate(results);
+    if (!QTest::qWaitFor([&] { return display->activeWindow() == results; }, TimeoutMs))
+        return false;
+    display->pressKeys({u"alt+F4"_s});
+    return QTest::qWaitFor(
+        [this] { return resultsWindows().isEmpty() && display->activeWindow() == mainWindow; },
+        TimeoutMs);
+}
+
+QTEST_GUILESS_MAIN(tst_EndToEnd)
+#include "tst_endtoend.moc"

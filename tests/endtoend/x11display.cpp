@@ -1,0 +1,176 @@
+#include "x11display.h"
+
+#include <QProcess>
+#include <QRegularExpression>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A tool answers within this time, or is taken to have nothing to say.
+constexpr int ToolTimeoutMs = 10000;
+
+const QStringList Root{u"-root"_s};
+
+QStringList windowTarget(WindowId window)
+{
+    return {u"-id"_s, QString::number(window)};
+}
+
+} // namespace
+
+X11Display::X11Display(const QString &name)
+    : m_environment(QProcessEnvironment::systemEnvironment())
+{
+    m_environment.insert(u"DISPLAY"_s, name);
+}
+
+QProcessEnvironment X11Display::environment() const
+{
+    return m_environment;
+}
+
+bool X11Display::hasWindowManager() const
+{
+    return !numbers(Root, u"_NET_SUPPORTING_WM_CHECK"_s).isEmpty();
+}
+
+QList<WindowId> X11Display::clientWindows() const
+{
+    return numbers(Root, u"_NET_CLIENT_LIST"_s);
+}
+
+WindowId X11Display::activeWindow() const
+{
+    return numbers(Root, u"_NET_ACTIVE_WINDOW"_s).value(0);
+}
+
+QRect X11Display::workArea() const
+{
+    // One x, y, width, height per desktop; the program opens on the first.
+    const QList<quint32> area = numbers(Root, u"_NET_WORKAREA"_s);
+    if (area.size() < 4)
+        return {};
+    return QRect(int(area[0]), int(area[1]), int(area[2]), int(area[3]));
+}
+
+QString X11Display::title(WindowId window) const
+{
+    // xprop prints it as: _NET_WM_NAME = "Results"
+    const QString output = QString::fromUtf8(
+        run(u"xprop"_s, windowTarget(window) + QStringList{u"-notype"_s, u"_NET_WM_NAME"_s}));
+    const qsizetype first = output.indexOf(u'"');
+    const qsizetype last = output.lastIndexOf(u'"');
+    return first < last ? output.mid(first + 1, last - first - 1) : QString();
+}
+
+WindowId X11Display::transientFor(WindowId window) const
+{
+    return numbers(windowTarget(window), u"WM_TRANSIENT_FOR"_s).value(0);
+}
+
+QRect X11Display::clientArea(WindowId window) const
+{
+    static const QRegularExpression geometry(
+        uR"(Absolute upper-left X:\s*(-?\d+)\s*Absolute upper-left Y:\s*(-?\d+))"
+        uR"(.*Width:\s*(\d+)\s*Height:\s*(\d+))"_s,
+        QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpressionMatch match =
+        geometry.match(QString::fromUtf8(run(u"xwininfo"_s, windowTarget(window))));
+    if (!match.hasMatch())
+        return {};
+    return QRect(match.captured(1).toInt(), match.captured(2).toInt(), match.captured(3).toInt(),
+                 match.captured(4).toInt());
+}
+
+QRect X11Display::frame(WindowId window) const
+{
+    const QRect client = clientArea(window);
+    // Left, right, top, bottom.
+    const QList<quint32> extents = numbers(windowTarget(window), u"_NET_FRAME_EXTENTS"_s);
+    if (client.isEmpty() || extents.size() != 4)
+        return {};
+    return client.adjusted(-int(extents[0]), -int(extents[2]), int(extents[1]), int(extents[3]));
+}
+
+QImage X11Display::capture(WindowId window) const
+{
+    // Uncompressed, as the picture is read back at once: half the time of a PNG.
+    return QImage::fromData(
+        run(u"import"_s, {u"-window"_s, QString::number(window), u"ppm:-"_s}), "PPM");
+}
+
+void X11Display::setKeyboardLayouts(const QStringList &layouts) const
+{
+    run(u"setxkbmap"_s, {u"-layout"_s, layouts.join(u',')});
+}
+
+void X11Display::pressKeys(const QStringList &keys) const
+{
+    run(u"xdotool"_s, QStringList{u"key"_s} + keys);
+}
+
+void X11Display::type(const QString &text, int millisecondsBetweenKeys) const
+{
+    run(u"xdotool"_s,
+        {u"type"_s, u"--delay"_s, QString::number(millisecondsBetweenKeys), u"--file"_s, u"-"_s},
+        text.toUtf8());
+}
+
+void X11Display::click(WindowId window, QPoint place) const
+{
+    run(u"xdotool"_s,
+        {u"mousemove"_s, u"--window"_s, QString::number(window), QString::number(place.x()),
+         QString::number(place.y()), u"click"_s, u"1"_s});
+}
+
+void X11Display::movePointer(QPoint place) const
+{
+    run(u"xdotool"_s, {u"mousemove"_s, QString::number(place.x()), QString::number(place.y())});
+}
+
+void X11Display::moveWindow(WindowId window, QPoint place) const
+{
+    run(u"xdotool"_s,
+        {u"windowmove"_s, QString::number(window), QString::number(place.x()),
+         QString::number(place.y())});
+}
+
+void X11Display::activate(WindowId window) const
+{
+    run(u"xdotool"_s, {u"windowactivate"_s, QString::number(window)});
+}
+
+QByteArray X11Display::run(const QString &program, const QStringList &arguments,
+                           const QByteArray &input) const
+{
+    QProcess process;
+    process.setProcessEnvironment(m_environment);
+    process.start(program, arguments);
+    if (!process.waitForStarted(ToolTimeoutMs)) {
+        qWarning("%s: %s", qPrintable(program), qPrintable(process.errorString()));
+        return {};
+    }
+    process.write(input);
+    process.closeWriteChannel();
+    if (!process.waitForFinished(ToolTimeoutMs)) {
+        qWarning("%s %s: no answer", qPrintable(program), qPrintable(arguments.join(u' ')));
+        process.kill();
+        process.waitForFinished();
+        return {};
+    }
+    return process.readAllStandardOutput();
+}
+
+QList<quint32> X11Display::numbers(const QStringList &target, const QString &property) const
+{
+    // xprop prints "NAME = 0, 0, 1280, 1024", "NAME: window id # 0x400006, 0x400010",
+    // or "NAME:  not found." when the property is not set.
+    const QString output =
+        QString::fromUtf8(run(u"xprop"_s, target + QStringList{u"-notype"_s, property}));
+    static const QRegularExpression number(uR"(0x[0-9a-fA-F]+|\d+)"_s);
+    QList<quint32> values;
+    for (const QRegularExpressionMatch &match : number.globalMatch(output.mid(property.size())))
+        values.append(match.captured().toUInt(nullptr, 0));
+    return values;
+}

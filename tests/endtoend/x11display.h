@@ -1,0 +1,57 @@
+// One X display as a person sees and handles it, through the X command-line tools: xprop and
+// xwininfo to read its windows, xdotool to type and click, ImageMagick's import to look at them.
+#pragma once
+
+#include <QImage>
+#include <QList>
+#include <QPoint>
+#include <QProcessEnvironment>
+#include <QRect>
+#include <QStringList>
+
+// An X window, as the tools number it; 0 is no window.
+using WindowId = quint32;
+
+class X11Display
+{
+public:
+    explicit X11Display(const QString &name);
+
+    // The system environment with DISPLAY pointing here, for the programs started on this display.
+    QProcessEnvironment environment() const;
+
+    bool hasWindowManager() const;
+    // The windows the window manager manages, oldest first.
+    QList<WindowId> clientWindows() const;
+    WindowId activeWindow() const;
+    QRect workArea() const;
+
+    QString title(WindowId window) const;
+    // The window that owns this one, or 0 for a window that stands on its own.
+    WindowId transientFor(WindowId window) const;
+    // On the screen; empty when the window cannot be read.
+    QRect clientArea(WindowId window) const;
+    // The client area with the window manager's decoration around it.
+    QRect frame(WindowId window) const;
+    QImage capture(WindowId window) const;
+
+    // Layouts as setxkbmap names them ("us", "ru"); the keyboard then has the letters of all.
+    void setKeyboardLayouts(const QStringList &layouts) const;
+    // Keys as xdotool names them ("Return", "shift+Tab"), typed into the focused window.
+    void pressKeys(const QStringList &keys) const;
+    void type(const QString &text, int millisecondsBetweenKeys = 0) const;
+    // A left click at a place in the window's client area.
+    void click(WindowId window, QPoint place) const;
+    void movePointer(QPoint place) const;
+    void moveWindow(WindowId window, QPoint place) const;
+    // Asks the window manager to make the window active.
+    void activate(WindowId window) const;
+
+private:
+    QByteArray run(const QString &program, const QStringList &arguments,
+                   const QByteArray &input = {}) const;
+    // The numbers in a property's value; empty when the property is not set.
+    QList<quint32> numbers(const QStringList &target, const QString &property) const;
+
+    QProcessEnvironment m_environment;
+};
