@@ -58,7 +58,7 @@ void PreferXWayland()
 }
 
 // The application icon: every image of the MAINICON group in the program's resources, one
-// for each size. The images are decoded only when a size is asked for.
+// for each size, so that the window manager can pick the size it shows.
 QIcon MainIcon()
 {
     QIcon icon;

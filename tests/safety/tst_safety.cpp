@@ -1,0 +1,360 @@
+// The program run whole, as a person uses it, on an X display of the test's own. Through a whole
+// use it reads what it needs and changes nothing: it writes no file, creates, renames or removes
+// nothing, talks to nothing but the X display and starts no other process. And several copies
+// run at once, each on its own.
+#include "xsession.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <array>
+
+namespace {
+
+constexpr int WindowTimeoutMs = 30000;
+
+const QString MainTitle = QStringLiteral("Morvalen");
+const QString ResultsTitle = QStringLiteral("Results");
+const QString ProgramPath = QStringLiteral(MORVALEN_EXECUTABLE);
+
+// One system call as strace printed it.
+struct SystemCall
+{
+    qint64 process;
+    int order; // its place among the calls of its process
+    QString name;
+    QString arguments;
+    QString result; // "3", "0x7f0839ffe990", "-1 ENOENT (No such file or directory)", "?"
+
+    bool succeeded() const
+    {
+        return !result.startsWith(QLatin1Char('-')) && result != QLatin1String("?");
+    }
+    qint64 returned() const { return result.section(QLatin1Char(' '), 0, 0).toLongLong(nullptr, 0); }
+    QString text() const
+    {
+        constexpr qsizetype Shown = 160;
+        const QString shown = arguments.size() <= Shown ? arguments : arguments.left(Shown) + QStringLiteral("...");
+        return QStringLiteral("process %1: %2(%3) = %4").arg(process).arg(name, shown, result);
+    }
+};
+
+// The calls of a whole run, from strace's files calls.PID, one for each process and thread.
+QList<SystemCall> ReadTrace(const QString &directory)
+{
+    // name(arguments) = result; signals and exits are printed otherwise and are not needed.
+    static const QRegularExpression callLine(QStringLiteral(R"(^(\w+)\((.*)\) += (.*)$)"));
+    QList<SystemCall> calls;
+    const QDir folder(directory);
+    for (const QString &fileName : folder.entryList(QDir::Files)) {
+        QFile file(folder.filePath(fileName));
+        if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+            continue;
+        const qint64 process = fileName.section(QLatin1Char('.'), -1).toLongLong();
+        int order = 0;
+        while (!file.atEnd()) {
+            const QRegularExpressionMatch call = callLine.match(QString::fromUtf8(file.readLine()).trimmed());
+            if (call.hasMatch())
+                calls.append({process, order++, call.captured(1), call.captured(2), call.captured(3)});
+        }
+    }
+    return calls;
+}
+
+QString WithoutStrings(QString arguments)
+{
+    static const QRegularExpression quoted(QStringLiteral("\"(?:[^\"\\\\]|\\\\.)*\""));
+    return arguments.remove(quoted);
+}
+
+bool IsOneOf(const QString &name, std::initializer_list<const char *> names)
+{
+    return std::any_of(names.begin(), names.end(), [&](const char *one) { return name == QLatin1String(one); });
+}
+
+// Lists the calls that break a rule in the test's log, one a line, and says how many there are.
+QByteArray Listed(const QList<SystemCall> &calls, const char *rule)
+{
+    for (const SystemCall &call : calls)
+        qInfo().noquote() << call.text();
+    return rule + QByteArrayLiteral(": ") + QByteArray::number(calls.size()) + QByteArrayLiteral(", listed above");
+}
+
+template <class Rule>
+QList<SystemCall> Breaking(const QList<SystemCall> &calls, Rule breaks)
+{
+    QList<SystemCall> breaking;
+    std::copy_if(calls.begin(), calls.end(), std::back_inserter(breaking), breaks);
+    return breaking;
+}
+
+// /dev/null is the one exception: it keeps nothing that is written to it.
+QList<SystemCall> OpeningsForWriting(const QList<SystemCall> &calls)
+{
+    static const QRegularExpression writing(QStringLiteral(R"(\bO_(WRONLY|RDWR|CREAT|TRUNC)\b)"));
+    return Breaking(calls, [](const SystemCall &call) {
+        if (!call.succeeded() || call.arguments.contains(QLatin1String("\"/dev/null\"")))
+            return false;
+        return call.name == QLatin1String("creat")
+            || (IsOneOf(call.name, {"open", "openat", "openat2"})
+                && WithoutStrings(call.arguments).contains(writing));
+    });
+}
+
+QList<SystemCall> PathChanges(const QList<SystemCall> &calls)
+{
+    return Breaking(calls, [](const SystemCall &call) {
+        return call.succeeded()
+            && IsOneOf(call.name, {"mkdir", "mkdirat", "rmdir", "rename", "renameat", "renameat2",
+                                   "link", "linkat", "symlink", "symlinkat", "unlink", "unlinkat",
+                                   "mknod", "mknodat", "truncate"});
+    });
+}
+
+// Every attempt counts. The one exception is glibc's name service cache, which it asks first
+// whenever a user is looked up: a read of the user database, as opening /etc/passwd is.
+// The session bus is where screen readers reach the program's windows.
+QList<SystemCall> ConnectionsBeyondTheDisplay(const QList<SystemCall> &calls, int displayNumber,
+                                              const QString &sessionBus)
+{
+    const QRegularExpression displaySocket(
+        QStringLiteral("\\bsun_path=@?\"/tmp/\\.X11-unix/X%1\"").arg(displayNumber));
+    const QString nameServiceCache = QStringLiteral("sun_path=\"/var/run/nscd/socket\"");
+    const QString sessionBusSocket = QStringLiteral("sun_path=\"%1\"").arg(sessionBus);
+    return Breaking(calls, [&](const SystemCall &call) {
+        if (call.name == QLatin1String("socket"))
+            return !call.arguments.startsWith(QLatin1String("AF_UNIX,"));
+        if (call.name == QLatin1String("connect"))
+            return !call.arguments.contains(displaySocket) && !call.arguments.contains(nameServiceCache)
+                && !call.arguments.contains(sessionBusSocket);
+        if (IsOneOf(call.name, {"sendto", "sendmsg", "sendmmsg"}))
+            return call.arguments.contains(QLatin1String("sa_family="));
+        return IsOneOf(call.name, {"bind", "listen", "accept", "accept4"});
+    });
+}
+
+// The program's own start is the first call of the one process that no other process created.
+QList<SystemCall> OtherProcesses(const QList<SystemCall> &calls)
+{
+    const auto creates = [](const SystemCall &call) {
+        return IsOneOf(call.name, {"clone", "clone3", "fork", "vfork"}) && call.succeeded();
+    };
+    QSet<qint64> created;
+    for (const SystemCall &call : calls) {
+        if (creates(call))
+            created.insert(call.returned());
+    }
+    return Breaking(calls, [&](const SystemCall &call) {
+        if (creates(call))
+            return !call.arguments.contains(QLatin1String("CLONE_THREAD"));
+        return IsOneOf(call.name, {"execve", "execveat"})
+            && (created.contains(call.process) || call.order > 0);
+    });
+}
+
+// A program started by a test; one still running when the test ends is killed.
+class ProgramProcess : public QProcess
+{
+public:
+    ~ProgramProcess() override
+    {
+        if (state() != NotRunning) {
+            kill();
+            waitForFinished();
+        }
+    }
+};
+
+QString HowItEnded(QProcess &process)
+{
+    if (process.state() != QProcess::NotRunning && !process.waitForFinished(WindowTimeoutMs))
+        return QStringLiteral("still running");
+    if (process.exitStatus() == QProcess::CrashExit)
+        return QStringLiteral("crashed");
+    return QStringLiteral("exit code %1").arg(process.exitCode());
+}
+
+} // namespace
+
+class tst_Safety : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+
+    void opensNoFileForWriting_data() { sessionRows(); }
+    void opensNoFileForWriting();
+    void changesNoPath_data() { sessionRows(); }
+    void changesNoPath();
+    void connectsToTheDisplayAlone_data() { sessionRows(); }
+    void connectsToTheDisplayAlone();
+    void startsNoOtherProcess_data() { sessionRows(); }
+    void startsNoOtherProcess();
+
+    void copiesRunIndependently();
+
+private:
+    void traceWholeUse(const QString &session, QProcessEnvironment environment);
+    void sessionRows() const;
+    const QList<SystemCall> &trace() const;
+    bool typeInto(WindowId window, const QString &keys);
+
+    XSession display;
+    QTemporaryDir work;
+    QString sessionBus;
+    QMap<QString, QList<SystemCall>> traces;
+};
+
+void tst_Safety::initTestCase()
+{
+    QVERIFY(work.isValid());
+    QVERIFY2(display.start(), qPrintable(display.errorString()));
+    QTRY_VERIFY_WITH_TIMEOUT(display.hasWindowManager(), WindowTimeoutMs);
+
+    // A desktop session, with its private runtime folder and its session bus. The bus address
+    // leads nowhere, so that the attempt to reach it shows in the trace instead of holding the
+    // program up.
+    QProcessEnvironment desktop = display.environment();
+    const QString runtime = work.filePath(QStringLiteral("runtime"));
+    QVERIFY(QDir().mkdir(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    sessionBus = runtime + QStringLiteral("/bus");
+    desktop.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    desktop.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=") + sessionBus);
+
+    traceWholeUse(QStringLiteral("desktop session"), desktop);
+}
+
+// Start, Return opens the Results window and Alt+F4 closes it, twice, then Alt+F4 closes the
+// main window and the program ends with exit code 0; every process it makes is traced.
+void tst_Safety::traceWholeUse(const QString &session, QProcessEnvironment environment)
+{
+    if (QTest::currentTestFailed())
+        return;
+    // LeakSanitizer, in a sanitized build, cannot work in a traced process.
+    environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                       environment.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":detect_leaks=0"));
+    // A temporary folder of its own, empty, so that what the program would make there is made
+    // in every run, whatever an earlier program left in the system's.
+    const QString traceFolder = work.filePath(session + QStringLiteral("/trace"));
+    const QString temporaryFolder = work.filePath(session + QStringLiteral("/tmp"));
+    QVERIFY(QDir().mkpath(traceFolder) && QDir().mkpath(temporaryFolder));
+    environment.insert(QStringLiteral("TMPDIR"), temporaryFolder);
+
+    ProgramProcess program;
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral("strace"),
+                  {QStringLiteral("--follow-forks"), QStringLiteral("--output-separately"),
+                   QStringLiteral("--trace=%file,%network,%process"),
+                   QStringLiteral("--output=") + traceFolder + QStringLiteral("/calls"), ProgramPath});
+    QVERIFY2(program.waitForStarted(WindowTimeoutMs), qPrintable(program.errorString()));
+
+    WindowId mainWindow = 0;
+    QTRY_VERIFY_WITH_TIMEOUT((mainWindow = display.visibleWindow(MainTitle)) != 0, WindowTimeoutMs);
+    for (int showing = 1; showing <= 2; ++showing) {
+        QVERIFY(typeInto(mainWindow, QStringLiteral("Return")));
+        WindowId results = 0;
+        QTRY_VERIFY_WITH_TIMEOUT((results = display.visibleWindow(ResultsTitle)) != 0, WindowTimeoutMs);
+        QVERIFY(typeInto(results, QStringLiteral("alt+F4")));
+        QTRY_COMPARE_WITH_TIMEOUT(display.visibleWindow(ResultsTitle), WindowId(0), WindowTimeoutMs);
+    }
+    QVERIFY(typeInto(mainWindow, QStringLiteral("alt+F4")));
+    QCOMPARE(HowItEnded(program), QStringLiteral("exit code 0"));
+
+    traces.insert(session, ReadTrace(traceFolder));
+    QVERIFY2(!traces.value(session).isEmpty(), "strace recorded nothing");
+}
+
+void tst_Safety::sessionRows() const
+{
+    QTest::addColumn<QString>("session");
+    for (const QString &session : traces.keys())
+        QTest::newRow(qPrintable(session)) << session;
+}
+
+const QList<SystemCall> &tst_Safety::trace() const
+{
+    QFETCH(QString, session);
+    return *traces.find(session);
+}
+
+// Activates the window as a click on it would, and types the keys into it.
+bool tst_Safety::typeInto(WindowId window, const QString &keys)
+{
+    display.activate(window);
+    if (!QTest::qWaitFor([&] { return display.activeWindow() == window; }, WindowTimeoutMs))
+        return false;
+    display.pressKeys(keys);
+    return true;
+}
+
+void tst_Safety::opensNoFileForWriting()
+{
+    const QList<SystemCall> openings = OpeningsForWriting(trace());
+    QVERIFY2(openings.isEmpty(), Listed(openings, "opened for writing").constData());
+}
+
+void tst_Safety::changesNoPath()
+{
+    const QList<SystemCall> changes = PathChanges(trace());
+    QVERIFY2(changes.isEmpty(), Listed(changes, "created, renamed or removed").constData());
+}
+
+void tst_Safety::connectsToTheDisplayAlone()
+{
+    const QList<SystemCall> sockets = ConnectionsBeyondTheDisplay(trace(), display.displayNumber(), sessionBus);
+    QVERIFY2(sockets.isEmpty(), Listed(sockets, "sockets beyond the X display").constData());
+}
+
+void tst_Safety::startsNoOtherProcess()
+{
+    const QList<SystemCall> processes = OtherProcesses(trace());
+    QVERIFY2(processes.isEmpty(), Listed(processes, "other processes and programs").constData());
+}
+
+void tst_Safety::copiesRunIndependently()
+{
+    std::array<ProgramProcess, 3> copies;
+    std::array<WindowId, 3> mainWindows{};
+    for (ProgramProcess &copy : copies) {
+        copy.setProcessEnvironment(display.environment());
+        copy.start(ProgramPath, {});
+        QVERIFY2(copy.waitForStarted(WindowTimeoutMs), qPrintable(copy.errorString()));
+    }
+    for (std::size_t i = 0; i < copies.size(); ++i) {
+        QTRY_VERIFY_WITH_TIMEOUT((mainWindows[i] = display.visibleWindow(MainTitle, copies[i].processId())) != 0,
+                                 WindowTimeoutMs);
+    }
+
+    // The first copy shows its Results window, which holds up its own main window alone.
+    QVERIFY(typeInto(mainWindows[0], QStringLiteral("Return")));
+    WindowId firstResults = 0;
+    QTRY_VERIFY_WITH_TIMEOUT((firstResults = display.visibleWindow(ResultsTitle, copies[0].processId())) != 0,
+                             WindowTimeoutMs);
+
+    // Closing the second copy's main window meanwhile ends that copy, and only that copy.
+    QVERIFY(typeInto(mainWindows[1], QStringLiteral("alt+F4")));
+    QCOMPARE(HowItEnded(copies[1]), QStringLiteral("exit code 0"));
+    QCOMPARE(copies[0].state(), QProcess::Running);
+    QCOMPARE(copies[2].state(), QProcess::Running);
+    QCOMPARE(display.visibleWindow(MainTitle, copies[0].processId()), mainWindows[0]);
+    QCOMPARE(display.visibleWindow(ResultsTitle, copies[0].processId()), firstResults);
+    QCOMPARE(display.visibleWindow(MainTitle, copies[2].processId()), mainWindows[2]);
+
+    // The others then close as a copy on its own does.
+    QVERIFY(typeInto(firstResults, QStringLiteral("alt+F4")));
+    QTRY_COMPARE_WITH_TIMEOUT(display.visibleWindow(ResultsTitle, copies[0].processId()), WindowId(0),
+                              WindowTimeoutMs);
+    QVERIFY(typeInto(mainWindows[0], QStringLiteral("alt+F4")));
+    QCOMPARE(HowItEnded(copies[0]), QStringLiteral("exit code 0"));
+    QVERIFY(typeInto(mainWindows[2], QStringLiteral("alt+F4")));
+    QCOMPARE(HowItEnded(copies[2]), QStringLiteral("exit code 0"));
+}
+
+QTEST_MAIN(tst_Safety)
+#include "tst_safety.moc"
