@@ -30,12 +30,6 @@ void TLabel::SetCaption(const QString &caption)
     AdjustSizeToText();
 }
 
-void TLabel::SetWordWrap(bool wordWrap)
-{
-    setWordWrap(wordWrap);
-    AdjustSizeToText();
-}
-
 int TLabel::LayOutText(QTextLayout &layout) const
 {
     QTextOption option(alignment());

@@ -20,8 +20,8 @@ class TLabel : public QLabel
 public:
     explicit TLabel(QWidget *parent);
 
+    // Sets the text and sizes the label to it, wrapped within its width if word wrap is on.
     void SetCaption(const QString &caption);
-    void SetWordWrap(bool wordWrap);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

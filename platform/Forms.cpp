@@ -155,7 +155,7 @@ QWidget *TForm::CreateControl(const TControlDefinition &definition, const TDesig
             palette.setColor(QPalette::Window, palette.color(ColorRole(*definition.Color)));
             label->setPalette(palette);
         }
-        label->SetWordWrap(definition.WordWrap);
+        label->setWordWrap(definition.WordWrap);
         label->SetCaption(definition.Caption);
     }
     if (definition.Align == alTop)
