@@ -16,5 +16,5 @@ QByteArray EncodeColourBaseline(const QImage &picture);
 QByteArray EncodeCMYK(const QImage &picture);
 // Progressive colour with one scan for each coefficient of each component: 190 scans.
 QByteArray EncodeColourScanPerCoefficient(const QImage &picture);
-// Quantisation and Huffman tables with no picture: an abbreviated table specification.
+// Quantisation and Huffman tables with no picture: an abbreviated stream of tables only.
 QByteArray EncodeTablesOnly();
