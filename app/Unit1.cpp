@@ -111,6 +111,11 @@ TForm1::TForm1(QWidget *Owner)
     };
     for (const auto &[label, field] : namedFields)
         field->setAccessibleName(label->text());
+    Image1->setAccessibleName(QStringLiteral("Opening diagram"));
+    Image1->setAccessibleDescription(QStringLiteral(
+        "A window unit set into a wall opening, in elevation and in section. From the outside "
+        "in: masonry opening, sealant gap, casing dimension, rough opening, shim space and "
+        "unit dimension."));
 }
 
 void TForm1::Button1Click(QObject *)

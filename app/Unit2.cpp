@@ -27,4 +27,10 @@ TForm2::TForm2(QWidget *Owner)
 {
     LoadDefinition(Form2Definition);
     Bind(Image1, "Image1");
+
+    // The table is a picture; a screen reader reads what it shows from here.
+    Image1->setAccessibleName(QStringLiteral("Results"));
+    Image1->setAccessibleDescription(QStringLiteral(
+        "Width and height. Overall Unit Size: 27.5 by 35.5. Rough Opening: 28 by 36. "
+        "Casing Dimension: 28.5 by 36. Masonry Opening: 29 by 36.5."));
 }

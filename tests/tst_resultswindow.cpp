@@ -14,6 +14,7 @@ private slots:
     void cleanup();
 
     void existsHiddenFromStartUp();
+    void tableIsReadableWithoutSeeingIt();
     void keepsItsSizeWhateverIsAsked_data();
     void keepsItsSizeWhateverIsAsked();
     void blocksTheMainWindowWhileShown();
@@ -44,6 +45,22 @@ void tst_ResultsWindow::existsHiddenFromStartUp()
     QCOMPARE(Form2->windowTitle(), "Results");
     QCOMPARE(Form2->parentWidget(), Form1); // owned by the main window: no taskbar entry
     QCOMPARE(Form2->Image1->geometry(), QRect(0, 0, 647, 407));
+}
+
+// What the table shows, in the order it shows it, for those who cannot see it.
+void tst_ResultsWindow::tableIsReadableWithoutSeeingIt()
+{
+    const QString description = Form2->Image1->accessibleDescription();
+    const QStringList shownInOrder{"Width", "height", "Overall Unit Size", "27.5", "35.5",
+                                   "Rough Opening", "28", "36", "Casing Dimension", "28.5", "36",
+                                   "Masonry Opening", "29", "36.5"};
+    qsizetype from = 0;
+    for (const QString &shown : shownInOrder) {
+        from = description.indexOf(shown, from);
+        QVERIFY2(from >= 0, qPrintable(shown + " missing or out of order in: " + description));
+        from += shown.size();
+    }
+    QCOMPARE(Form2->Image1->accessibleName(), "Results");
 }
 
 void tst_ResultsWindow::keepsItsSizeWhateverIsAsked_data()
