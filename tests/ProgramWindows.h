@@ -37,30 +37,44 @@ inline void WhileResultsShown(const std::function<void()> &check)
     QTest::keyClick(Form1->Button1, Qt::Key_Space);
 }
 
-// Counts the showings of a window and closes it as soon as each has begun, so that a modal
-// showing returns to the test.
-class ShowingsCloser : public QObject
+// Counts the events of one type that a widget receives, and runs an action on each.
+class EventCounter : public QObject
 {
 public:
-    explicit ShowingsCloser(QWidget *window)
-        : window(window)
+    EventCounter(QWidget *widget, QEvent::Type type, std::function<void()> onEach = {})
+        : widget(widget), type(type), onEach(std::move(onEach))
     {
-        window->installEventFilter(this);
+        widget->installEventFilter(this);
     }
-    ~ShowingsCloser() override { window->removeEventFilter(this); }
+    ~EventCounter() override { widget->removeEventFilter(this); }
 
-    int showings = 0;
+    int count = 0;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (watched == window && event->type() == QEvent::Show) {
-            ++showings;
-            QTimer::singleShot(0, window, [this] { window->close(); });
+        if (watched == widget && event->type() == type) {
+            ++count;
+            if (onEach)
+                onEach();
         }
         return false;
     }
 
 private:
-    QWidget *window;
+    QWidget *widget;
+    QEvent::Type type;
+    std::function<void()> onEach;
+};
+
+// Counts the showings of a window and closes it as soon as each has begun, so that a modal
+// showing returns to the test.
+class ShowingsCloser : public EventCounter
+{
+public:
+    explicit ShowingsCloser(QWidget *window)
+        : EventCounter(window, QEvent::Show,
+                       [window] { QTimer::singleShot(0, window, [window] { window->close(); }); })
+    {
+    }
 };

@@ -286,7 +286,7 @@ void tst_MainWindow::buttonKeys()
     QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), modifiers);
 
     QCOMPARE(clicks.size(), presses ? 1 : 0);
-    QCOMPARE(results.showings, presses ? 1 : 0);
+    QCOMPARE(results.count, presses ? 1 : 0);
 }
 
 void tst_MainWindow::buttonLooksDefaultOnlyWhileFocused()

@@ -56,37 +56,12 @@ QImage GrabResults()
     return grabbed;
 }
 
-// Counts the paints a control receives.
-class PaintCounter : public QObject
-{
-public:
-    explicit PaintCounter(QWidget *control)
-        : control(control)
-    {
-        control->installEventFilter(this);
-    }
-    ~PaintCounter() override { control->removeEventFilter(this); }
-
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (watched == control && event->type() == QEvent::Paint)
-            ++paints;
-        return false;
-    }
-
-private:
-    QWidget *control;
-};
-
 // Shows the window afresh and waits until its picture has been painted once more. The main
 // window is left shown, as the Results window needs it.
 bool ShowAgainUntilPictureIsPainted(const QString &window)
 {
-    PaintCounter counter(Image1Of(window));
-    const auto painted = [&counter] { return counter.paints > 0; };
+    EventCounter paints(Image1Of(window), QEvent::Paint);
+    const auto painted = [&paints] { return paints.count > 0; };
     if (window == "Form2") {
         bool paintedWhileShown = false;
         WhileResultsShown([&] { paintedWhileShown = QTest::qWaitFor(painted); });

@@ -115,7 +115,7 @@ void tst_ResultsWindow::closingGivesTheFocusBackToTheButton()
     // And the main window takes input again.
     ShowingsCloser results(Form2);
     QTest::keyClick(Form1->windowHandle(), Qt::Key_Return);
-    QCOMPARE(results.showings, 1);
+    QCOMPARE(results.count, 1);
 }
 
 void tst_ResultsWindow::everyPressShowsTheSameWindow()
