@@ -28,8 +28,12 @@ XSession::~XSession()
 bool XSession::start()
 {
     // Xvfb picks a free display number and writes it to the descriptor given: its output.
+    // -noreset keeps the server up between clients; a reset refuses those that come meanwhile.
+    // Logs are not read, and an unread pipe would stall the process once full.
+    server.setStandardErrorFile(QProcess::nullDevice());
     server.start(QStringLiteral("Xvfb"),
-                 {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                 {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-noreset"),
+                  QStringLiteral("-screen"),
                   QStringLiteral("0"), QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"),
                   QStringLiteral("tcp")});
     const QDeadlineTimer deadline(ToolTimeoutMs);
@@ -42,6 +46,8 @@ bool XSession::start()
         return false;
     }
     windowManager.setProcessEnvironment(environment());
+    windowManager.setStandardOutputFile(QProcess::nullDevice());
+    windowManager.setStandardErrorFile(QProcess::nullDevice());
     windowManager.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
     if (!windowManager.waitForStarted(ToolTimeoutMs)) {
         error = QStringLiteral("openbox did not start: ") + windowManager.errorString();
