@@ -183,8 +183,8 @@ void tst_Pictures::headers_data()
     QTest::addColumn<QPoint>("place");
     QTest::addColumn<QSize>("clientArea");
 
-    QTest::newRow("opening diagram: 450x596 grey progressive, at (24,125)")
-        << "Form1" << QSize(450, 596) << true << true << QPoint(24, 125) << QSize(890, 738);
+    QTest::newRow("opening diagram: 450x596 grey baseline, at (24,125)")
+        << "Form1" << QSize(450, 596) << true << false << QPoint(24, 125) << QSize(890, 738);
     QTest::newRow("results table: 647x407 colour baseline, filling the window")
         << "Form2" << QSize(647, 407) << false << false << QPoint(0, 0) << QSize(647, 407);
 }

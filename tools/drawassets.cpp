@@ -28,9 +28,11 @@ const FontFile kTableFont{"/usr/share/fonts/opentype/urw-base35/URWGothic-Book.o
 constexpr qreal kLabelCapHeight = 8;
 constexpr qreal kTableCapHeight = 13;
 
-constexpr JpegSettings kDiagramJpeg{JpegSettings::Colour::Grey, JpegSettings::Coding::Progressive, 92, 150};
+// Baseline coding decodes in one pass, about four times faster than progressive, and the
+// diagram is decoded for the main window's first paint.
+constexpr JpegSettings kDiagramJpeg{JpegSettings::Colour::Grey, 92, 150};
 // A high quality keeps the table's 1-pixel lines clean.
-constexpr JpegSettings kTableJpeg{JpegSettings::Colour::ColourSubsampled420, JpegSettings::Coding::Baseline, 94, 96};
+constexpr JpegSettings kTableJpeg{JpegSettings::Colour::ColourSubsampled420, 94, 96};
 
 constexpr int kIconSizes[] = {256, 128, 64, 48, 32, 16};
 

@@ -35,8 +35,6 @@ void configure(jpeg_compress_struct &compressor, const QImage &pixels, const Jpe
     compressor.Y_density = UINT16(settings.dotsPerInch);
     if (!grey)
         setChromaSubsampling420(compressor);
-    if (settings.coding == JpegSettings::Coding::Progressive)
-        jpeg_simple_progression(&compressor);
 }
 
 } // namespace

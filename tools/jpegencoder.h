@@ -1,7 +1,7 @@
 #pragma once
 
-// Encodes pictures as JFIF files through libjpeg's compression interface, the same library
-// the program decodes them with.
+// Encodes pictures as baseline JFIF files through libjpeg's compression interface, the same
+// library the program decodes them with.
 
 #include <QByteArray>
 
@@ -9,10 +9,8 @@ class QImage;
 
 struct JpegSettings {
     enum class Colour { Grey, ColourSubsampled420 };
-    enum class Coding { Baseline, Progressive };
 
     Colour colour;
-    Coding coding;
     int quality;     // 1 to 100, as libjpeg's quality scale
     int dotsPerInch; // the density stated in the JFIF header
 };

@@ -153,7 +153,7 @@ void tst_JPEGImage::pictures_data()
         << EncodeGreyProgressive(QuadrantPicture(8192, 8)) << QSize(8192, 8) << true << true;
 #ifdef OPENING_DIAGRAM_JPG
     QTest::newRow("opening diagram") << ReadFile(QStringLiteral(OPENING_DIAGRAM_JPG))
-                                     << QSize(450, 596) << true << true;
+                                     << QSize(450, 596) << true << false;
 #endif
 #ifdef RESULTS_TABLE_JPG
     QTest::newRow("results table") << ReadFile(QStringLiteral(RESULTS_TABLE_JPG))
