@@ -106,16 +106,26 @@ void TForm::LoadDefinition(const TFormDefinition &definition)
 
 QWidget *TForm::CreateControl(const TControlDefinition &definition, const TDesignScale &scale)
 {
+    // A control is named, placed and given its font before it gets its text, so that the text
+    // is laid out once, in its own font.
+    const auto placed = [&](auto *control) {
+        control->setObjectName(definition.Name);
+        control->setGeometry(scale(definition.Left), scale(definition.Top),
+                             scale(definition.Width), scale(definition.Height));
+        if (definition.Font)
+            control->setFont(ToQFont(Scaled(*definition.Font, scale)));
+        return control;
+    };
     QWidget *control = nullptr;
     switch (definition.Kind) {
     case TControlKind::Label:
-        control = new TLabel(this);
+        control = placed(new TLabel(this));
         break;
     case TControlKind::Image:
-        control = new TImage(this);
+        control = placed(new TImage(this));
         break;
     case TControlKind::Button: {
-        auto *button = new TButton(this);
+        auto *button = placed(new TButton(this));
         button->setText(definition.Caption);
         if (!definition.OnClick.isEmpty())
             BindClick(button, definition.OnClick);
@@ -123,7 +133,7 @@ QWidget *TForm::CreateControl(const TControlDefinition &definition, const TDesig
         break;
     }
     case TControlKind::ComboBox: {
-        auto *comboBox = new TComboBox(this);
+        auto *comboBox = placed(new TComboBox(this));
         comboBox->addItems(definition.Items);
         comboBox->setCurrentIndex(definition.ItemIndex);
         comboBox->setEditText(definition.Caption);
@@ -131,17 +141,12 @@ QWidget *TForm::CreateControl(const TControlDefinition &definition, const TDesig
         break;
     }
     case TControlKind::Edit: {
-        auto *edit = new TEdit(this);
+        auto *edit = placed(new TEdit(this));
         edit->setText(definition.Caption);
         control = edit;
         break;
     }
     }
-    control->setObjectName(definition.Name);
-    control->setGeometry(scale(definition.Left), scale(definition.Top),
-                         scale(definition.Width), scale(definition.Height));
-    if (definition.Font)
-        control->setFont(ToQFont(Scaled(*definition.Font, scale)));
     // A picture is shown at its own size, never scaled with the window.
     if (auto *image = qobject_cast<TImage *>(control); image && !definition.Picture.isEmpty())
         image->LoadPicture(definition.Picture);
