@@ -25,6 +25,8 @@ struct TFont
     TColor Color = clWindowText;
 };
 
+// The font in the face the desktop shows for its name: the named family where it is
+// installed, the face fontconfig gives for the name where it is not.
 QFont ToQFont(const TFont &font);
 
 // The height of one line of text in the face actually used: its design ascent plus descent,

@@ -155,7 +155,8 @@ void tst_MainWindow::controls()
     else
         QCOMPARE(control->width(), QFontMetrics(control->font()).horizontalAdvance(text));
     QCOMPARE(ShownText(control), text);
-    QCOMPARE(control->font().family(), fontFamily);
+    // The named family in the face the desktop shows for it, as Qt itself would resolve it.
+    QCOMPARE(control->font().family(), QFontInfo(QFont(fontFamily)).family());
     QCOMPARE(control->font().pixelSize(), fontPixels);
     QCOMPARE(control->font().bold(), bold);
     QVERIFY(control->isVisible());

@@ -1,7 +1,8 @@
-// Text heights as the desktop reports them, and windows scaled when their font's text
-// height is not the one they were designed at.
+// Fonts in the faces the desktop shows for their names, text heights as the desktop reports
+// them, and windows scaled when their font's text height is not the one they were designed at.
 #include "Controls.h"
 #include "Forms.h"
+#include "Graphics.h"
 
 #include <QTest>
 
@@ -33,11 +34,45 @@ class tst_Scaling : public QObject
 {
     Q_OBJECT
 private slots:
+    void faceForAFamilyName_data();
+    void faceForAFamilyName();
     void textLineHeight_data();
     void textLineHeight();
     void windowScaledByItsTextHeight_data();
     void windowScaledByItsTextHeight();
 };
+
+void tst_Scaling::faceForAFamilyName_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("bold");
+    QTest::addColumn<QString>("face");
+    // A family that is not installed gets the face Qt's own fallback search settles on.
+    const auto qtFace = [](const char *name, bool bold) {
+        QFont font(QString::fromLatin1(name));
+        font.setBold(bold);
+        return QFontInfo(font).family();
+    };
+    QTest::newRow("installed: kept") << "DejaVu Sans" << false << "DejaVu Sans";
+    QTest::newRow("installed, other case: the installed name")
+        << "dejavu sans" << false << "DejaVu Sans";
+    QTest::newRow("metric alias: Carlito for Calibri") << "Calibri" << true << "Carlito";
+    QTest::newRow("missing: the desktop's stand-in") << "Tahoma" << false << qtFace("Tahoma", false);
+    QTest::newRow("missing, bold: the same stand-in") << "Tahoma" << true << qtFace("Tahoma", true);
+    QTest::newRow("unknown name") << "No Such Family" << false << qtFace("No Such Family", false);
+}
+
+void tst_Scaling::faceForAFamilyName()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, bold);
+    QFETCH(QString, face);
+    const QFont font = ToQFont({.Name = name, .Height = -16, .Style = bold ? fsBold : TFontStyles()});
+    QCOMPARE(font.family(), face);
+    QCOMPARE(QFontInfo(font).family(), face); // drawn in that face, not another stand-in
+    QCOMPARE(font.pixelSize(), 16);
+    QCOMPARE(font.bold(), bold);
+}
 
 void tst_Scaling::textLineHeight_data()
 {
