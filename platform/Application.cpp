@@ -1,8 +1,10 @@
 #include "Application.h"
+#include "Graphics.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QFontDatabase>
 #include <QIcon>
 #include <QMessageBox>
 #include <cstdio>
@@ -80,6 +82,17 @@ QString InnermostMessage(const std::exception &error)
     return QString::fromUtf8(error.what());
 }
 
+// An error box is owned by the active window, which is active again once the box closes. It
+// keeps the desktop's font: the windows' default font is the application's only for them.
+void ShowErrorBox(const QString &title, const QString &text)
+{
+    QWidget *owner = QApplication::activeWindow();
+    QMessageBox box(QMessageBox::Critical, title, text, QMessageBox::Ok, owner);
+    box.setFont(QFontDatabase::systemFont(QFontDatabase::GeneralFont));
+    box.exec();
+    ReturnActivation(&box, owner);
+}
+
 } // namespace
 
 TApplication::TApplication()
@@ -99,17 +112,20 @@ TApplication::~TApplication()
 
 void TApplication::Initialize()
 {
-    if (QCoreApplication::instance())
-        return;
-    PreferXWayland();
-    // The program takes no command line: Qt is given the program's name alone.
-    static int argc = 1;
-    static char name[] = "morvalen";
-    static char *argv[] = {name, nullptr};
-    DisplayFailureGuard guard;
-    qtApplication = std::make_unique<QApplication>(argc, argv);
+    if (!QCoreApplication::instance()) {
+        PreferXWayland();
+        // The program takes no command line: Qt is given the program's name alone.
+        static int argc = 1;
+        static char name[] = "morvalen";
+        static char *argv[] = {name, nullptr};
+        DisplayFailureGuard guard;
+        qtApplication = std::make_unique<QApplication>(argc, argv);
+    }
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setWindowIcon(MainIcon());
+    // A control's text is laid out once in the application's font before the control gets its
+    // own; with the windows' default font there, the desktop's font is never loaded for it.
+    QApplication::setFont(ToQFont(TFont{}));
     QApplication::setApplicationVersion(QStringLiteral(MORVALEN_VERSION));
     QApplication::setDesktopFileName(QStringLiteral(MORVALEN_APPLICATION_ID));
 }
@@ -141,11 +157,7 @@ QString TApplication::Title() const
 
 void TApplication::ShowException(const std::exception &error) const
 {
-    QWidget *owner = QApplication::activeWindow();
-    QMessageBox box(QMessageBox::Critical, Title(), ExceptionMessageText(error), QMessageBox::Ok,
-                    owner);
-    box.exec();
-    ReturnActivation(&box, owner);
+    ShowErrorBox(Title(), ExceptionMessageText(error));
 }
 
 void TApplication::PostException(std::exception_ptr error) const
@@ -161,8 +173,7 @@ void TApplication::PostException(std::exception_ptr error) const
 
 void TApplication::ReportCreationFailure(const std::exception &error)
 {
-    QMessageBox::critical(QApplication::activeWindow(), QStringLiteral("Application Error"),
-                          ExceptionMessageText(error));
+    ShowErrorBox(QStringLiteral("Application Error"), ExceptionMessageText(error));
     // The windows already created are left to the process's end: nothing was saved in them.
     std::fflush(nullptr);
     std::_Exit(EXIT_FAILURE);

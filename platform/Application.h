@@ -22,6 +22,8 @@ public:
     TApplication(const TApplication &) = delete;
     TApplication &operator=(const TApplication &) = delete;
 
+    // Creates Qt's application object where there is none yet, and gives the application the
+    // program's icon, the windows' default font, the version and the desktop file name.
     void Initialize();
 
     // The main window owns the taskbar entry; every later window is owned by it.

@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QTimer>
 #include <functional>
@@ -15,6 +16,7 @@ struct SeenMessageBox
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QMessageBox::StandardButtons buttons;
     QWidget *owner = nullptr;
+    QFont textFont;
 };
 
 class MessageBoxCloser : public QObject
@@ -35,8 +37,9 @@ private:
         auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
         if (!box || !box->isVisible())
             return;
+        const auto *textLabel = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
         seen.append({box->windowTitle(), box->text(), box->icon(), box->standardButtons(),
-                     box->parentWidget()});
+                     box->parentWidget(), textLabel ? textLabel->font() : QFont()});
         if (onSeen)
             onSeen(seen.last());
         if (QAbstractButton *ok = box->button(QMessageBox::Ok))

@@ -5,6 +5,7 @@
 #include "MessageBoxes.h"
 
 #include <QApplication>
+#include <QFontDatabase>
 #include <QMessageBox>
 #include <QProcess>
 #include <QTest>
@@ -156,6 +157,7 @@ void tst_Application::failingHandlerIsShownAndTheLoopGoesOn()
         QCOMPARE(seen.icon, QMessageBox::Critical);
         QCOMPARE(seen.buttons, QMessageBox::Ok);
         QCOMPARE(seen.owner, form);
+        QCOMPARE(seen.textFont, QFontDatabase::systemFont(QFontDatabase::GeneralFont));
     }
 }
 
