@@ -7,6 +7,9 @@
 #include <QFontDatabase>
 #include <QIcon>
 #include <QMessageBox>
+#include <QPixmap>
+#include <QResource>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -59,14 +62,18 @@ void PreferXWayland()
         qputenv("QT_QPA_PLATFORM", "xcb");
 }
 
-// The application icon: every image of the MAINICON group in the program's resources, one
-// for each size, so that the window manager can pick the size it shows.
+// The application icon at the sizes a window shows: title bar, taskbar and window switcher.
+// Each image is square, raw RGBA pixels read in place, so no image decoder is loaded for it.
 QIcon MainIcon()
 {
     QIcon icon;
     const QDir group(QStringLiteral(":/MAINICON"));
-    for (const QString &image : group.entryList(QDir::Files))
-        icon.addFile(group.filePath(image));
+    for (const QString &name : group.entryList(QDir::Files)) {
+        const QResource image(group.filePath(name));
+        Q_ASSERT(image.compressionAlgorithm() == QResource::NoCompression);
+        const int side = int(std::lround(std::sqrt(image.size() / 4.0)));
+        icon.addPixmap(QPixmap::fromImage(QImage(image.data(), side, side, QImage::Format_RGBA8888)));
+    }
     return icon;
 }
 

@@ -2,8 +2,9 @@
 //
 //     drawassets OUTPUT_ASSETS_DIR
 //
-// Writes opening-diagram.jpg, results-table.jpg and icons/morvalen-SIZE.png and
-// icons/morvalen.ico. The build target `assets` runs it on the project's assets/ folder.
+// Writes opening-diagram.jpg, results-table.jpg, icons/morvalen-SIZE.png, icons/morvalen.ico
+// and, at the sizes a window shows, icons/morvalen-SIZE.rgba. The build target `assets` runs
+// it on the project's assets/ folder.
 
 #include "appicon.h"
 #include "iconencoder.h"
@@ -16,6 +17,7 @@
 #include <QGuiApplication>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <cstdio>
 #include <stdexcept>
 
@@ -35,6 +37,9 @@ constexpr JpegSettings kDiagramJpeg{JpegSettings::Colour::Grey, 92, 150};
 constexpr JpegSettings kTableJpeg{JpegSettings::Colour::ColourSubsampled420, 94, 96};
 
 constexpr int kIconSizes[] = {256, 128, 64, 48, 32, 16};
+// Title bar, taskbar and window switcher. The program gives its windows these images as raw
+// pixels, so that it sets its icon without an image decoder.
+constexpr int kWindowIconSizes[] = {48, 32, 16};
 
 void writeFile(const QString &path, const QByteArray &contents)
 {
@@ -57,6 +62,8 @@ void writeIcons(const QDir &icons)
     for (const int size : kIconSizes) {
         images.append(drawAppIcon(size));
         writeFile(icons.filePath(QStringLiteral("morvalen-%1.png").arg(size)), encodePng(images.last()));
+        if (std::ranges::find(kWindowIconSizes, size) != std::end(kWindowIconSizes))
+            writeFile(icons.filePath(QStringLiteral("morvalen-%1.rgba").arg(size)), encodeRawRgba(images.last()));
     }
     writeFile(icons.filePath("morvalen.ico"), encodeIco(images));
 }

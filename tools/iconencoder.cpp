@@ -78,6 +78,15 @@ QByteArray encodePng(const QImage &image)
     return png;
 }
 
+QByteArray encodeRawRgba(const QImage &image)
+{
+    const QImage pixels = image.convertToFormat(QImage::Format_RGBA8888);
+    QByteArray raw;
+    for (int y = 0; y < pixels.height(); ++y)
+        raw.append(reinterpret_cast<const char *>(pixels.constScanLine(y)), pixels.width() * 4);
+    return raw;
+}
+
 QByteArray encodeIco(const QList<QImage> &images)
 {
     QList<QByteArray> entries;

@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+#include <cstdlib>
 #include <optional>
 #include <ranges>
 #include <span>
@@ -53,6 +55,28 @@ QPoint centredPlace(QSize outerSize, const QRect &area)
         + QPoint((area.width() - outerSize.width()) / 2, (area.height() - outerSize.height()) / 2);
 }
 
+// The first pixel of the shown image that is not as drawn, "" where none is. Pixels are
+// compared premultiplied, within 1 a channel: the way through premultiplied pixels changes the
+// colour of a nearly transparent edge pixel, not what it shows.
+QString firstDifference(const QImage &shown, const QImage &drawn)
+{
+    if (shown.size() != drawn.size())
+        return u"a size of %1 x %2"_s.arg(shown.width()).arg(shown.height());
+    const QImage a = shown.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QImage b = drawn.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            if (std::abs(qRed(p) - qRed(q)) > 1 || std::abs(qGreen(p) - qGreen(q)) > 1
+                || std::abs(qBlue(p) - qBlue(q)) > 1 || std::abs(qAlpha(p) - qAlpha(q)) > 1)
+                return u"%1 at (%2, %3) where %4 is drawn"_s.arg(p, 8, 16, QChar(u'0'))
+                    .arg(x).arg(y).arg(q, 8, 16, QChar(u'0'));
+        }
+    }
+    return {};
+}
+
 void stop(QProcess &process)
 {
     if (process.state() == QProcess::NotRunning)
@@ -76,6 +100,7 @@ private slots:
     void cleanupTestCase();
 
     void mainWindowOpensAloneCentredInTheWorkArea();
+    void bothWindowsCarryTheApplicationIcon();
     void resultsWindowIsModalOverTheMainWindow();
     void resultsWindowReopensWhereItWasMoved();
     void typingIntoTheFieldsChangesNoResult();
@@ -187,6 +212,25 @@ void tst_EndToEnd::mainWindowOpensAloneCentredInTheWorkArea()
     QVERIFY(!workArea.isEmpty());
     QTRY_COMPARE_WITH_TIMEOUT(display->frame(mainWindow).topLeft(),
                               centredPlace(display->frame(mainWindow).size(), workArea), TimeoutMs);
+}
+
+// At the sizes a window shows: title bar, taskbar and window switcher.
+void tst_EndToEnd::bothWindowsCarryTheApplicationIcon()
+{
+    const QList<QImage> icons = display->icons(mainWindow);
+    QList<int> sides;
+    for (const QImage &icon : icons) {
+        sides.append(icon.width());
+        const QString drawn = u"%1/morvalen-%2.png"_s.arg(MORVALEN_ICONS_DIR).arg(icon.width());
+        const QString difference = firstDifference(icon, QImage(drawn));
+        QVERIFY2(difference.isEmpty(), qPrintable(drawn + u": "_s + difference));
+    }
+    std::ranges::sort(sides);
+    QCOMPARE(sides, (QList<int>{16, 32, 48}));
+
+    const WindowId results = pressReturnForResults();
+    QVERIFY2(results, NothingOpened);
+    QCOMPARE(display->icons(results), icons);
 }
 
 void tst_EndToEnd::resultsWindowIsModalOverTheMainWindow()

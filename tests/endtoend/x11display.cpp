@@ -64,6 +64,31 @@ QString X11Display::title(WindowId window) const
     return first < last ? output.mid(first + 1, last - first - 1) : QString();
 }
 
+QList<QImage> X11Display::icons(WindowId window) const
+{
+    // _NET_WM_ICON holds, for each image, its width, its height and then its pixels as ARGB
+    // numbers. The format makes xprop print the numbers instead of drawing the icons as text.
+    const QList<quint32> values = numbers(
+        windowTarget(window) + QStringList{u"-f"_s, u"_NET_WM_ICON"_s, u"32c"_s, u" = $0+"_s},
+        u"_NET_WM_ICON"_s);
+    QList<QImage> images;
+    qsizetype at = 0;
+    while (at + 2 <= values.size()) {
+        const int width = int(values[at]);
+        const int height = int(values[at + 1]);
+        at += 2;
+        if (width <= 0 || height <= 0 || at + qsizetype(width) * height > values.size())
+            break;
+        QImage image(width, height, QImage::Format_ARGB32);
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x)
+                image.setPixel(x, y, values[at++]);
+        }
+        images.append(image);
+    }
+    return images;
+}
+
 WindowId X11Display::transientFor(WindowId window) const
 {
     return numbers(windowTarget(window), u"WM_TRANSIENT_FOR"_s).value(0);

@@ -34,6 +34,8 @@ public:
     // The client area with the window manager's decoration around it.
     QRect frame(WindowId window) const;
     QImage capture(WindowId window) const;
+    // The icon images the window gives the window manager, in the order it gives them.
+    QList<QImage> icons(WindowId window) const;
 
     // Layouts as setxkbmap names them ("us", "ru"); the keyboard then has the letters of all.
     void setKeyboardLayouts(const QStringList &layouts) const;
