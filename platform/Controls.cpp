@@ -27,48 +27,60 @@ TLabel::TLabel(QWidget *parent)
 void TLabel::SetCaption(const QString &caption)
 {
     setText(caption);
+    LayOutText();
     AdjustSizeToText();
 }
 
-int TLabel::LayOutText(QTextLayout &layout) const
+void TLabel::LayOutText()
 {
     QTextOption option(alignment());
     option.setWrapMode(wordWrap() ? QTextOption::WordWrap : QTextOption::ManualWrap);
-    layout.setFont(font());
-    layout.setText(text());
-    layout.setTextOption(option);
+    textLayout.setFont(font());
+    textLayout.setText(text());
+    textLayout.setTextOption(option);
     const int lineHeight = TextLineHeight(font());
     int lines = 0;
-    layout.beginLayout();
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+    textLayout.beginLayout();
+    for (QTextLine line = textLayout.createLine(); line.isValid(); line = textLayout.createLine()) {
         if (wordWrap())
             line.setLineWidth(width());
         line.setPosition(QPointF(0, lines * lineHeight));
         ++lines;
     }
-    layout.endLayout();
-    return std::max(lines, 1);
+    textLayout.endLayout();
 }
 
 void TLabel::AdjustSizeToText()
 {
-    QTextLayout layout;
-    const int lines = LayOutText(layout);
-    const int textWidth = wordWrap() ? width() : QFontMetrics(font()).horizontalAdvance(text());
+    const int lines = std::max(textLayout.lineCount(), 1);
+    const int textWidth = wordWrap() || textLayout.lineCount() == 0
+                        ? width() : qRound(textLayout.lineAt(0).horizontalAdvance());
     resize(textWidth, lines * TextLineHeight(font()));
+}
+
+void TLabel::changeEvent(QEvent *event)
+{
+    QLabel::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        LayOutText();
+}
+
+void TLabel::resizeEvent(QResizeEvent *event)
+{
+    QLabel::resizeEvent(event);
+    if (wordWrap() && event->size().width() != event->oldSize().width())
+        LayOutText();
 }
 
 void TLabel::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setPen(palette().color(foregroundRole()));
-    QTextLayout layout;
-    LayOutText(layout);
-    const qreal lineWidth = layout.lineCount() ? layout.lineAt(0).naturalTextWidth() : 0;
+    const qreal lineWidth = textLayout.lineCount() ? textLayout.lineAt(0).naturalTextWidth() : 0;
     // A single line is centred by hand: only wrapped lines have a width to centre in.
     const qreal left = !wordWrap() && alignment().testFlag(Qt::AlignHCenter)
                      ? (width() - lineWidth) / 2 : 0;
-    layout.draw(&painter, QPointF(left, 0));
+    textLayout.draw(&painter, QPointF(left, 0));
 }
 
 TImage::TImage(QWidget *parent)

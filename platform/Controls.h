@@ -6,12 +6,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTextLayout>
 #include <QWidget>
 #include <memory>
 
 #include "JPEGImage.h"
-
-class QTextLayout;
 
 // A text that sizes itself: one line as wide as its text, or wrapped within its width.
 class TLabel : public QLabel
@@ -21,15 +20,21 @@ public:
     explicit TLabel(QWidget *parent);
 
     // Sets the text and sizes the label to it, wrapped within its width if word wrap is on.
+    // Alignment and word wrap are set before the caption.
     void SetCaption(const QString &caption);
 
 protected:
+    void changeEvent(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    // Lays the text out in lines one text height apart, as many as it takes.
-    int LayOutText(QTextLayout &layout) const;
+    // Lays the text out in lines one text height apart, as many as it takes. The layout is
+    // kept for painting until the font or the width the text wraps in changes.
+    void LayOutText();
     void AdjustSizeToText();
+
+    QTextLayout textLayout;
 };
 
 // A picture area that takes its picture's size as soon as it is given one and draws the

@@ -5,6 +5,7 @@
 #include <QFontInfo>
 #include <QSignalSpy>
 #include <QTest>
+#include <memory>
 
 namespace {
 
@@ -61,6 +62,8 @@ private slots:
     void noControlsOverlap();
     void calibriHasAMetricCompatibleFace();
     void titleFollowsTheWidth();
+    void labelLaysOutAgainForANewFontOrWidth_data();
+    void labelLaysOutAgainForANewFontOrWidth();
     void fieldsAreNamedAfterTheirLabels_data();
     void fieldsAreNamedAfterTheirLabels();
 
@@ -181,6 +184,54 @@ void tst_MainWindow::calibriHasAMetricCompatibleFace()
 {
     const QString face = QFontInfo(Form1->Label2->font()).family();
     QVERIFY2(face == "Calibri" || face == "Carlito", qPrintable(face));
+}
+
+void tst_MainWindow::labelLaysOutAgainForANewFontOrWidth_data()
+{
+    QTest::addColumn<bool>("wordWrap");
+    QTest::addColumn<int>("newWidth");
+    QTest::addColumn<QString>("newFamily");
+
+    QTest::newRow("wrapped, made narrower") << true << 300 << "";
+    QTest::newRow("wrapped, given another font") << true << 838 << "DejaVu Sans";
+    QTest::newRow("one line, given another font") << false << 838 << "DejaVu Sans";
+}
+
+// A label keeps its text laid out for painting. Changed afterwards, it paints as a label made
+// that way from the start.
+void tst_MainWindow::labelLaysOutAgainForANewFontOrWidth()
+{
+    QFETCH(bool, wordWrap);
+    QFETCH(int, newWidth);
+    QFETCH(QString, newFamily);
+    const QString caption = ShownText(Form1->Label2);
+    QFont font = Form1->Label2->font();
+    auto label = [&](int width) {
+        auto made = std::make_unique<TLabel>(nullptr);
+        made->setFont(font);
+        made->setWordWrap(wordWrap);
+        made->resize(width, 1);
+        made->SetCaption(caption);
+        return made;
+    };
+    auto grabbed = [](TLabel &painted, int width) {
+        painted.resize(width, 120);
+        return painted.grab().toImage();
+    };
+
+    const auto changed = label(838);
+    const QImage before = grabbed(*changed, 838);
+    changed->resize(newWidth, changed->height());
+    if (!newFamily.isEmpty()) {
+        font.setFamily(newFamily);
+        changed->setFont(font);
+    }
+    const auto fresh = label(newWidth);
+
+    // Kept as it was, the old layout would show, cut to the new width.
+    const QImage after = grabbed(*changed, newWidth);
+    QVERIFY(after != before.copy(0, 0, newWidth, before.height()));
+    QCOMPARE(after, grabbed(*fresh, newWidth));
 }
 
 void tst_MainWindow::titleFollowsTheWidth()
