@@ -1,6 +1,7 @@
 // The built program, driven as a person would drive it: on a private X server of its own under a
 // window manager, seen through the windows the window manager lists and the pixels they show.
 #include "x11display.h"
+#include "xserver.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -77,17 +78,6 @@ QString firstDifference(const QImage &shown, const QImage &drawn)
     return {};
 }
 
-void stop(QProcess &process)
-{
-    if (process.state() == QProcess::NotRunning)
-        return;
-    process.terminate();
-    if (!process.waitForFinished(5000)) {
-        process.kill();
-        process.waitForFinished();
-    }
-}
-
 } // namespace
 
 class tst_EndToEnd : public QObject
@@ -97,7 +87,6 @@ private slots:
     void initTestCase();
     void init();
     void cleanup();
-    void cleanupTestCase();
 
     void mainWindowOpensAloneCentredInTheWorkArea();
     void bothWindowsCarryTheApplicationIcon();
@@ -118,10 +107,8 @@ private:
     [[nodiscard]] WindowId pressReturnForResults() const;
     [[nodiscard]] bool closeWithAltF4(WindowId results) const;
 
-    QProcess xvfb;
-    QProcess openbox;
+    XServer server;
     QProcess program;
-    QTemporaryDir openboxConfiguration;
     QTemporaryDir runtimeDirectory;
     std::optional<X11Display> display;
     WindowId mainWindow = 0;
@@ -129,34 +116,13 @@ private:
 
 void tst_EndToEnd::initTestCase()
 {
-    // -displayfd picks a free display number and writes it once the server takes connections.
-    // -noreset keeps the server as it is, keyboard included, whenever its last client leaves;
-    // a reset would refuse the clients that come meanwhile.
-    // Its log is not read, and an unread pipe would stall the server once full.
-    xvfb.setStandardErrorFile(QProcess::nullDevice());
-    xvfb.start(u"Xvfb"_s, {u"-displayfd"_s, u"1"_s, u"-noreset"_s, u"-screen"_s, u"0"_s,
-                          u"1280x1024x24"_s, u"-dpi"_s, u"96"_s, u"-nolisten"_s, u"tcp"_s});
-    QVERIFY2(xvfb.waitForStarted(), qPrintable(xvfb.errorString()));
-    QTRY_VERIFY_WITH_TIMEOUT(xvfb.canReadLine(), TimeoutMs);
-    display.emplace(u':' + QString::fromLatin1(xvfb.readLine().trimmed()));
+    QVERIFY2(server.start(), qPrintable(server.errorString()));
+    display.emplace(server.displayName());
     // xdotool types a letter the keyboard lacks by lending it a key for a moment, and every
     // lending makes the window manager re-read the whole keyboard, which is slow. With these
     // layouts only the Japanese letters typed below need one.
     display->setKeyboardLayouts({u"us"_s, u"ru"_s, u"ara"_s});
-
-    // An empty configuration folder gives openbox its defaults, Alt+F4 among them, whatever the
-    // developer has set up.
-    QVERIFY(openboxConfiguration.isValid());
-    QProcessEnvironment openboxEnvironment = display->environment();
-    openboxEnvironment.insert(u"XDG_CONFIG_HOME"_s, openboxConfiguration.path());
-    openbox.setProcessEnvironment(openboxEnvironment);
-    openbox.setProcessChannelMode(QProcess::ForwardedChannels);
-    openbox.start(u"openbox"_s, {u"--sm-disable"_s});
-    QVERIFY2(openbox.waitForStarted(), qPrintable(openbox.errorString()));
-    QTRY_VERIFY2_WITH_TIMEOUT(display->hasWindowManager(),
-                              openbox.state() == QProcess::Running ? "openbox is running"
-                                                                   : "openbox has ended",
-                              TimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(display->hasWindowManager(), TimeoutMs);
 
     // Qt wants a runtime folder for the program, and a CI machine may have none.
     QVERIFY(runtimeDirectory.isValid());
@@ -168,11 +134,6 @@ void tst_EndToEnd::init()
     display->movePointer(QPoint(0, 0));
 
     QProcessEnvironment environment = display->environment();
-    // The program shows its windows on this display at their designed size, whatever the
-    // developer's own desktop and Qt settings.
-    for (const QString &name : {u"QT_QPA_PLATFORM"_s, u"WAYLAND_DISPLAY"_s, u"QT_SCALE_FACTOR"_s,
-                                u"QT_SCREEN_SCALE_FACTORS"_s})
-        environment.remove(name);
     environment.insert(u"XDG_RUNTIME_DIR"_s, runtimeDirectory.path());
     program.setProcessEnvironment(environment);
     // Whatever the program reports shows in the test's log.
@@ -192,12 +153,6 @@ void tst_EndToEnd::cleanup()
     program.waitForFinished();
     // The next program must not find this one's windows still listed.
     QTRY_VERIFY_WITH_TIMEOUT(display->clientWindows().isEmpty(), TimeoutMs);
-}
-
-void tst_EndToEnd::cleanupTestCase()
-{
-    stop(openbox);
-    stop(xvfb);
 }
 
 void tst_EndToEnd::mainWindowOpensAloneCentredInTheWorkArea()

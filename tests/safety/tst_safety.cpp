@@ -2,7 +2,8 @@
 // use it reads what it needs and changes nothing: it writes no file, creates, renames or removes
 // nothing, talks to nothing but the X display and starts no other process. And several copies
 // run at once, each on its own.
-#include "xsession.h"
+#include "x11display.h"
+#include "xserver.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,6 +14,7 @@
 #include <QTest>
 
 #include <array>
+#include <optional>
 
 namespace {
 
@@ -205,7 +207,8 @@ private:
     const QList<SystemCall> &trace() const;
     bool typeInto(WindowId window, const QString &keys);
 
-    XSession display;
+    XServer server;
+    std::optional<X11Display> display;
     QTemporaryDir work;
     QString sessionBus;
     QMap<QString, QList<SystemCall>> traces;
@@ -214,13 +217,14 @@ private:
 void tst_Safety::initTestCase()
 {
     QVERIFY(work.isValid());
-    QVERIFY2(display.start(), qPrintable(display.errorString()));
-    QTRY_VERIFY_WITH_TIMEOUT(display.hasWindowManager(), WindowTimeoutMs);
+    QVERIFY2(server.start(), qPrintable(server.errorString()));
+    display.emplace(server.displayName());
+    QTRY_VERIFY_WITH_TIMEOUT(display->hasWindowManager(), WindowTimeoutMs);
 
     // A desktop session, with its private runtime folder and its session bus. The bus address
     // leads nowhere, so that the attempt to reach it shows in the trace instead of holding the
     // program up.
-    QProcessEnvironment desktop = display.environment();
+    QProcessEnvironment desktop = display->environment();
     const QString runtime = work.filePath(QStringLiteral("runtime"));
     QVERIFY(QDir().mkdir(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     sessionBus = runtime + QStringLiteral("/bus");
@@ -255,13 +259,13 @@ void tst_Safety::traceWholeUse(const QString &session, QProcessEnvironment envir
     QVERIFY2(program.waitForStarted(WindowTimeoutMs), qPrintable(program.errorString()));
 
     WindowId mainWindow = 0;
-    QTRY_VERIFY_WITH_TIMEOUT((mainWindow = display.visibleWindow(MainTitle)) != 0, WindowTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT((mainWindow = display->visibleWindow(MainTitle)) != 0, WindowTimeoutMs);
     for (int showing = 1; showing <= 2; ++showing) {
         QVERIFY(typeInto(mainWindow, QStringLiteral("Return")));
         WindowId results = 0;
-        QTRY_VERIFY_WITH_TIMEOUT((results = display.visibleWindow(ResultsTitle)) != 0, WindowTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT((results = display->visibleWindow(ResultsTitle)) != 0, WindowTimeoutMs);
         QVERIFY(typeInto(results, QStringLiteral("alt+F4")));
-        QTRY_COMPARE_WITH_TIMEOUT(display.visibleWindow(ResultsTitle), WindowId(0), WindowTimeoutMs);
+        QTRY_COMPARE_WITH_TIMEOUT(display->visibleWindow(ResultsTitle), WindowId(0), WindowTimeoutMs);
     }
     QVERIFY(typeInto(mainWindow, QStringLiteral("alt+F4")));
     QCOMPARE(HowItEnded(program), QStringLiteral("exit code 0"));
@@ -286,10 +290,10 @@ const QList<SystemCall> &tst_Safety::trace() const
 // Activates the window as a click on it would, and types the keys into it.
 bool tst_Safety::typeInto(WindowId window, const QString &keys)
 {
-    display.activate(window);
-    if (!QTest::qWaitFor([&] { return display.activeWindow() == window; }, WindowTimeoutMs))
+    display->activate(window);
+    if (!QTest::qWaitFor([&] { return display->activeWindow() == window; }, WindowTimeoutMs))
         return false;
-    display.pressKeys(keys);
+    display->pressKeys({keys});
     return true;
 }
 
@@ -307,7 +311,7 @@ void tst_Safety::changesNoPath()
 
 void tst_Safety::connectsToTheDisplayAlone()
 {
-    const QList<SystemCall> sockets = ConnectionsBeyondTheDisplay(trace(), display.displayNumber(), sessionBus);
+    const QList<SystemCall> sockets = ConnectionsBeyondTheDisplay(trace(), server.displayNumber(), sessionBus);
     QVERIFY2(sockets.isEmpty(), Listed(sockets, "sockets beyond the X display").constData());
 }
 
@@ -322,19 +326,19 @@ void tst_Safety::copiesRunIndependently()
     std::array<ProgramProcess, 3> copies;
     std::array<WindowId, 3> mainWindows{};
     for (ProgramProcess &copy : copies) {
-        copy.setProcessEnvironment(display.environment());
+        copy.setProcessEnvironment(display->environment());
         copy.start(ProgramPath, {});
         QVERIFY2(copy.waitForStarted(WindowTimeoutMs), qPrintable(copy.errorString()));
     }
     for (std::size_t i = 0; i < copies.size(); ++i) {
-        QTRY_VERIFY_WITH_TIMEOUT((mainWindows[i] = display.visibleWindow(MainTitle, copies[i].processId())) != 0,
+        QTRY_VERIFY_WITH_TIMEOUT((mainWindows[i] = display->visibleWindow(MainTitle, copies[i].processId())) != 0,
                                  WindowTimeoutMs);
     }
 
     // The first copy shows its Results window, which holds up its own main window alone.
     QVERIFY(typeInto(mainWindows[0], QStringLiteral("Return")));
     WindowId firstResults = 0;
-    QTRY_VERIFY_WITH_TIMEOUT((firstResults = display.visibleWindow(ResultsTitle, copies[0].processId())) != 0,
+    QTRY_VERIFY_WITH_TIMEOUT((firstResults = display->visibleWindow(ResultsTitle, copies[0].processId())) != 0,
                              WindowTimeoutMs);
 
     // Closing the second copy's main window meanwhile ends that copy, and only that copy.
@@ -342,13 +346,13 @@ void tst_Safety::copiesRunIndependently()
     QCOMPARE(HowItEnded(copies[1]), QStringLiteral("exit code 0"));
     QCOMPARE(copies[0].state(), QProcess::Running);
     QCOMPARE(copies[2].state(), QProcess::Running);
-    QCOMPARE(display.visibleWindow(MainTitle, copies[0].processId()), mainWindows[0]);
-    QCOMPARE(display.visibleWindow(ResultsTitle, copies[0].processId()), firstResults);
-    QCOMPARE(display.visibleWindow(MainTitle, copies[2].processId()), mainWindows[2]);
+    QCOMPARE(display->visibleWindow(MainTitle, copies[0].processId()), mainWindows[0]);
+    QCOMPARE(display->visibleWindow(ResultsTitle, copies[0].processId()), firstResults);
+    QCOMPARE(display->visibleWindow(MainTitle, copies[2].processId()), mainWindows[2]);
 
     // The others then close as a copy on its own does.
     QVERIFY(typeInto(firstResults, QStringLiteral("alt+F4")));
-    QTRY_COMPARE_WITH_TIMEOUT(display.visibleWindow(ResultsTitle, copies[0].processId()), WindowId(0),
+    QTRY_COMPARE_WITH_TIMEOUT(display->visibleWindow(ResultsTitle, copies[0].processId()), WindowId(0),
                               WindowTimeoutMs);
     QVERIFY(typeInto(mainWindows[0], QStringLiteral("alt+F4")));
     QCOMPARE(HowItEnded(copies[0]), QStringLiteral("exit code 0"));
@@ -356,5 +360,5 @@ void tst_Safety::copiesRunIndependently()
     QCOMPARE(HowItEnded(copies[2]), QStringLiteral("exit code 0"));
 }
 
-QTEST_MAIN(tst_Safety)
+QTEST_GUILESS_MAIN(tst_Safety)
 #include "tst_safety.moc"

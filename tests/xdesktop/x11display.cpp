@@ -8,7 +8,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // A tool answers within this time, or is taken to have nothing to say.
-constexpr int ToolTimeoutMs = 10000;
+constexpr int ToolTimeoutMs = 30000;
 
 const QStringList Root{u"-root"_s};
 
@@ -23,6 +23,9 @@ X11Display::X11Display(const QString &name)
     : m_environment(QProcessEnvironment::systemEnvironment())
 {
     m_environment.insert(u"DISPLAY"_s, name);
+    for (const QString &other : {u"QT_QPA_PLATFORM"_s, u"WAYLAND_DISPLAY"_s, u"QT_SCALE_FACTOR"_s,
+                                 u"QT_SCREEN_SCALE_FACTORS"_s})
+        m_environment.remove(other);
 }
 
 QProcessEnvironment X11Display::environment() const
@@ -43,6 +46,17 @@ QList<WindowId> X11Display::clientWindows() const
 WindowId X11Display::activeWindow() const
 {
     return numbers(Root, u"_NET_ACTIVE_WINDOW"_s).value(0);
+}
+
+WindowId X11Display::visibleWindow(const QString &title, qint64 processId) const
+{
+    QStringList arguments{u"search"_s, u"--all"_s, u"--onlyvisible"_s};
+    if (processId != 0)
+        arguments << u"--pid"_s << QString::number(processId);
+    // The pattern comes last: xdotool reads what follows it as the next command.
+    arguments << u"--name"_s << u'^' + QRegularExpression::escape(title) + u'$';
+    // One window id a line; nothing when no window matches.
+    return run(u"xdotool"_s, arguments).split('\n').value(0).toUInt();
 }
 
 QRect X11Display::workArea() const

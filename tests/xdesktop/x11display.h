@@ -17,13 +17,17 @@ class X11Display
 public:
     explicit X11Display(const QString &name);
 
-    // The system environment with DISPLAY pointing here, for the programs started on this display.
+    // The environment for programs on this display, as on an X desktop: DISPLAY pointing here,
+    // and no setting that points Qt at another platform or scales its windows.
     QProcessEnvironment environment() const;
 
     bool hasWindowManager() const;
     // The windows the window manager manages, oldest first.
     QList<WindowId> clientWindows() const;
     WindowId activeWindow() const;
+    // The visible window with exactly this title, of the given process when it is not 0; 0 when
+    // there is none.
+    WindowId visibleWindow(const QString &title, qint64 processId = 0) const;
     QRect workArea() const;
 
     QString title(WindowId window) const;

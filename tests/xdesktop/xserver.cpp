@@ -1,0 +1,82 @@
+#include "xserver.h"
+
+#include <QDeadlineTimer>
+#include <QProcessEnvironment>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int StartTimeoutMs = 30000;
+
+void Stop(QProcess &process)
+{
+    if (process.state() == QProcess::NotRunning)
+        return;
+    process.terminate();
+    if (!process.waitForFinished(StartTimeoutMs)) {
+        process.kill();
+        process.waitForFinished();
+    }
+}
+
+} // namespace
+
+XServer::~XServer()
+{
+    Stop(windowManager);
+    Stop(server);
+}
+
+bool XServer::start()
+{
+    // Xvfb picks a free display number and writes it to the descriptor given, its output, once
+    // it takes connections. -noreset keeps the server as it is, keyboard included, whenever its
+    // last client leaves; a reset would refuse the clients that come meanwhile. Its log is not
+    // read, and an unread pipe would stall the server once full.
+    server.setStandardErrorFile(QProcess::nullDevice());
+    server.start(u"Xvfb"_s, {u"-displayfd"_s, u"1"_s, u"-noreset"_s, u"-screen"_s, u"0"_s,
+                             u"1280x1024x24"_s, u"-dpi"_s, u"96"_s, u"-nolisten"_s, u"tcp"_s});
+    const QDeadlineTimer deadline(StartTimeoutMs);
+    while (!server.canReadLine() && server.waitForReadyRead(int(deadline.remainingTime()))) {
+    }
+    bool isNumber = false;
+    number = server.readLine().trimmed().toInt(&isNumber);
+    if (!isNumber) {
+        error = u"Xvfb did not start: "_s + server.errorString();
+        return false;
+    }
+
+    if (!windowManagerConfiguration.isValid()) {
+        error = u"no folder for openbox's configuration: "_s
+            + windowManagerConfiguration.errorString();
+        return false;
+    }
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"DISPLAY"_s, displayName());
+    environment.insert(u"XDG_CONFIG_HOME"_s, windowManagerConfiguration.path());
+    windowManager.setProcessEnvironment(environment);
+    windowManager.setStandardOutputFile(QProcess::nullDevice());
+    windowManager.setStandardErrorFile(QProcess::nullDevice());
+    windowManager.start(u"openbox"_s, {u"--sm-disable"_s});
+    if (!windowManager.waitForStarted(StartTimeoutMs)) {
+        error = u"openbox did not start: "_s + windowManager.errorString();
+        return false;
+    }
+    return true;
+}
+
+QString XServer::errorString() const
+{
+    return error;
+}
+
+int XServer::displayNumber() const
+{
+    return number;
+}
+
+QString XServer::displayName() const
+{
+    return u':' + QString::number(number);
+}

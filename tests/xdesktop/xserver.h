@@ -1,0 +1,33 @@
+// A virtual X display of a test's own: Xvfb on a free display number, with openbox managing it
+// in its default settings. Both end with the object.
+#pragma once
+
+#include <QProcess>
+#include <QString>
+#include <QTemporaryDir>
+
+class XServer
+{
+public:
+    XServer() = default;
+    ~XServer();
+    XServer(const XServer &) = delete;
+    XServer &operator=(const XServer &) = delete;
+
+    // Starts Xvfb and openbox; false, with errorString(), if either cannot be started. The
+    // window manager takes a moment more to manage the display (X11Display::hasWindowManager).
+    bool start();
+    QString errorString() const;
+
+    int displayNumber() const;
+    // ":N", as DISPLAY names it.
+    QString displayName() const;
+
+private:
+    QProcess server;
+    QProcess windowManager;
+    // Empty: openbox's defaults, Alt+F4 among them, whatever the developer has set up.
+    QTemporaryDir windowManagerConfiguration;
+    int number = -1;
+    QString error;
+};
