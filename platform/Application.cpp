@@ -1,4 +1,5 @@
 #include "Application.h"
+
 #include "Graphics.h"
 
 #include <QApplication>
