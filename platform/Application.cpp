@@ -90,13 +90,11 @@ QString InnermostMessage(const std::exception &error)
     return QString::fromUtf8(error.what());
 }
 
-// An error box is owned by the active window, which is active again once the box closes. It
-// keeps the desktop's font: the windows' default font is the application's only for them.
+// An error box is owned by the active window, which is active again once the box closes.
 void ShowErrorBox(const QString &title, const QString &text)
 {
     QWidget *owner = QApplication::activeWindow();
     QMessageBox box(QMessageBox::Critical, title, text, QMessageBox::Ok, owner);
-    box.setFont(QFontDatabase::systemFont(QFontDatabase::GeneralFont));
     box.exec();
     ReturnActivation(&box, owner);
 }
@@ -133,7 +131,11 @@ void TApplication::Initialize()
     QApplication::setWindowIcon(MainIcon());
     // A control's text is laid out once in the application's font before the control gets its
     // own; with the windows' default font there, the desktop's font is never loaded for it.
+    // What the desktop draws for the program, its menus and message boxes, keeps its font.
+    const QFont desktopFont = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
     QApplication::setFont(ToQFont(TFont{}));
+    QApplication::setFont(desktopFont, "QMenu");
+    QApplication::setFont(desktopFont, "QMessageBox");
     QApplication::setApplicationVersion(QStringLiteral(MORVALEN_VERSION));
     QApplication::setDesktopFileName(QStringLiteral(MORVALEN_APPLICATION_ID));
 }

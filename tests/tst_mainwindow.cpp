@@ -2,6 +2,8 @@
 #include "ProgramWindows.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
+#include <QFontDatabase>
 #include <QFontInfo>
 #include <QSignalSpy>
 #include <QTest>
@@ -80,6 +82,7 @@ private slots:
     void selectorTyping();
     void entrySelectsAllWhenFocusArrives_data();
     void entrySelectsAllWhenFocusArrives();
+    void entryMenuIsInTheDesktopFont();
     void fieldsTakeTextOfAnyLength_data();
     void fieldsTakeTextOfAnyLength();
 
@@ -447,6 +450,20 @@ void tst_MainWindow::entrySelectsAllWhenFocusArrives()
     }
     QVERIFY(entry->hasFocus());
     QCOMPARE(entry->selectedText(), selectsAll ? entry->text() : QString());
+}
+
+// The menu an entry opens is the desktop's, in the desktop's font, not the windows'.
+void tst_MainWindow::entryMenuIsInTheDesktopFont()
+{
+    const QPoint place(5, 5);
+    QContextMenuEvent rightClick(QContextMenuEvent::Mouse, place, Form1->Edit1->mapToGlobal(place));
+    QApplication::sendEvent(Form1->Edit1, &rightClick);
+    QTRY_VERIFY(QApplication::activePopupWidget());
+    QWidget *menu = QApplication::activePopupWidget();
+    const QFont menuFont = menu->font();
+    menu->close();
+    QCOMPARE(menuFont, QFontDatabase::systemFont(QFontDatabase::GeneralFont));
+    QVERIFY(menuFont != Form1->Edit1->font());
 }
 
 void tst_MainWindow::fieldsTakeTextOfAnyLength_data()
