@@ -52,10 +52,9 @@ void TLabel::LayOutText()
 
 void TLabel::AdjustSizeToText()
 {
-    const int lines = std::max(textLayout.lineCount(), 1);
-    const int textWidth = wordWrap() || textLayout.lineCount() == 0
-                        ? width() : qRound(textLayout.lineAt(0).horizontalAdvance());
-    resize(textWidth, lines * TextLineHeight(font()));
+    // A laid-out text has at least one line, even when empty.
+    const int textWidth = wordWrap() ? width() : qRound(textLayout.lineAt(0).horizontalAdvance());
+    resize(textWidth, textLayout.lineCount() * TextLineHeight(font()));
 }
 
 void TLabel::changeEvent(QEvent *event)
