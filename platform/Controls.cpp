@@ -4,9 +4,11 @@
 #include "Graphics.h"
 
 #include <QFocusEvent>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QResource>
+#include <QScopedValueRollback>
 #include <QTextLayout>
 #include <limits>
 
@@ -160,25 +162,49 @@ TComboBox::TComboBox(QWidget *parent)
     // rewrite a typed text in the item's case; completion is done here instead.
     setCompleter(nullptr);
     lineEdit()->setMaxLength(UnlimitedLength);
-    lineEdit()->installEventFilter(this);
-    connect(lineEdit(), &QLineEdit::textEdited, this, &TComboBox::CompleteTypedText);
+    connect(lineEdit(), &QLineEdit::textEdited, this, &TComboBox::TextEdited);
 }
 
-bool TComboBox::eventFilter(QObject *watched, QEvent *event)
+TComboBox::TextEdit TComboBox::EditMadeBy(const QKeyEvent &event)
 {
-    if (watched == lineEdit() && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        deletingText = key == Qt::Key_Backspace || key == Qt::Key_Delete;
+    if (event.key() == Qt::Key_Backspace || event.key() == Qt::Key_Delete)
+        return TextEdit::Deleting;
+    // A key types what it carries, unless it is a shortcut such as Ctrl+V or Ctrl+Z.
+    const QString text = event.text();
+    const bool shortcut = event.modifiers() & (Qt::ControlModifier | Qt::MetaModifier);
+    return !shortcut && !text.isEmpty() && text.front().isPrint() ? TextEdit::Typing
+                                                                  : TextEdit::Other;
+}
+
+void TComboBox::keyPressEvent(QKeyEvent *event)
+{
+    const QScopedValueRollback edit(editInProgress, EditMadeBy(*event));
+    QComboBox::keyPressEvent(event);
+}
+
+void TComboBox::inputMethodEvent(QInputMethodEvent *event)
+{
+    const QScopedValueRollback edit(editInProgress, event->commitString().isEmpty()
+                                                        ? TextEdit::Other : TextEdit::Typing);
+    QComboBox::inputMethodEvent(event);
+}
+
+void TComboBox::TextEdited(const QString &text)
+{
+    switch (editInProgress) {
+    case TextEdit::Typing:
+        CompleteTypedText(text);
+        break;
+    case TextEdit::Deleting:
+        SetItemIndexKeepingText(-1);
+        break;
+    case TextEdit::Other:
+        break;
     }
-    return QComboBox::eventFilter(watched, event);
 }
 
 void TComboBox::CompleteTypedText(const QString &text)
 {
-    if (deletingText) {
-        SetItemIndexKeepingText(-1);
-        return;
-    }
     QLineEdit *edit = lineEdit();
     if (text.isEmpty() || edit->cursorPosition() != text.size())
         return;

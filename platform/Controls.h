@@ -71,7 +71,8 @@ protected:
 
 // A drop-down list whose edit part takes any text and keeps it as typed. While typing, the
 // rest of the first item that starts with the typed text (in any case) is appended and
-// selected; Backspace clears the selected item.
+// selected. Backspace and Delete delete without completing again and clear the selected
+// item. Text put in any other way, pasted or undone, is left as it is.
 class TComboBox : public QComboBox
 {
     Q_OBJECT
@@ -79,13 +80,20 @@ public:
     explicit TComboBox(QWidget *parent);
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
+    // Keys and input method text reach the selector itself, which hands them on to its edit
+    // part; what each one does to the text is noted here, before the edit part changes it.
+    void keyPressEvent(QKeyEvent *event) override;
+    void inputMethodEvent(QInputMethodEvent *event) override;
 
 private:
+    enum class TextEdit { Other, Typing, Deleting };
+
+    static TextEdit EditMadeBy(const QKeyEvent &event);
+    void TextEdited(const QString &text);
     void CompleteTypedText(const QString &text);
     void SetItemIndexKeepingText(int index);
 
-    bool deletingText = false;
+    TextEdit editInProgress = TextEdit::Other;
 };
 
 // A single-line entry that takes any text and selects it all whenever the focus arrives

@@ -2,6 +2,8 @@
 #include "ProgramWindows.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QInputMethodEvent>
 #include <QContextMenuEvent>
 #include <QFontDatabase>
 #include <QFontInfo>
@@ -80,6 +82,8 @@ private slots:
 
     void selectorTyping_data();
     void selectorTyping();
+    void selectorCompletesOnlyTyping_data();
+    void selectorCompletesOnlyTyping();
     void entrySelectsAllWhenFocusArrives_data();
     void entrySelectsAllWhenFocusArrives();
     void entryMenuIsInTheDesktopFont();
@@ -374,30 +378,39 @@ void tst_MainWindow::arrowKeysOnTheButtonMoveTheFocus()
 void tst_MainWindow::selectorTyping_data()
 {
     QTest::addColumn<QString>("typed");
-    QTest::addColumn<QList<int>>("thenKeys");
+    QTest::addColumn<QList<QKeyCombination>>("thenKeys");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("selected");
     QTest::addColumn<int>("itemIndex");
 
+    using Keys = QList<QKeyCombination>;
     QTest::newRow("completes an item, keeping the typed case")
-        << "rou" << QList<int>() << "rough Opening" << "gh Opening" << 1;
+        << "rou" << Keys() << "rough Opening" << "gh Opening" << 1;
     QTest::newRow("completes the first item that starts so")
-        << "m" << QList<int>() << "masonry Opening" << "asonry Opening" << 3;
+        << "m" << Keys() << "masonry Opening" << "asonry Opening" << 3;
     QTest::newRow("a whole item typed in another case stays as typed")
-        << "CASING SIZE" << QList<int>{Qt::Key_Return} << "CASING SIZE" << "" << 2;
+        << "CASING SIZE" << Keys{Qt::Key_Return} << "CASING SIZE" << "" << 2;
     QTest::newRow("Backspace removes the completion and the item")
-        << "ca" << QList<int>{Qt::Key_Backspace} << "ca" << "" << -1;
+        << "ca" << Keys{Qt::Key_Backspace} << "ca" << "" << -1;
+    QTest::newRow("Backspace again deletes the character before the caret")
+        << "cas" << Keys{Qt::Key_Backspace, Qt::Key_Backspace} << "ca" << "" << -1;
+    QTest::newRow("Delete removes the completion without completing again")
+        << "ro" << Keys{Qt::Key_Delete} << "ro" << "" << -1;
+    QTest::newRow("typing on after a deletion completes again")
+        << "ro" << Keys{Qt::Key_Backspace, Qt::Key_U} << "rough Opening" << "gh Opening" << 1;
     QTest::newRow("an item's text in another case, without an item, stays as typed")
-        << "casing sizes" << QList<int>{Qt::Key_Backspace, Qt::Key_Return} << "casing size" << ""
+        << "casing sizes" << Keys{Qt::Key_Backspace, Qt::Key_Return} << "casing size" << ""
         << -1;
     QTest::newRow("free text is kept on Enter")
-        << "Zero offsets" << QList<int>{Qt::Key_Return} << "Zero offsets" << "" << 1;
+        << "Zero offsets" << Keys{Qt::Key_Return} << "Zero offsets" << "" << 1;
 }
 
+// Keys go to the focused window, as the display server sends them: the selector gets them
+// and hands them on to its edit part.
 void tst_MainWindow::selectorTyping()
 {
     QFETCH(QString, typed);
-    QFETCH(QList<int>, thenKeys);
+    QFETCH(QList<QKeyCombination>, thenKeys);
     QFETCH(QString, text);
     QFETCH(QString, selected);
     QFETCH(int, itemIndex);
@@ -405,9 +418,11 @@ void tst_MainWindow::selectorTyping()
     TComboBox *selector = Form1->ComboBox1;
     selector->setFocus(Qt::TabFocusReason);
     selector->lineEdit()->clear();
-    QTest::keyClicks(selector->lineEdit(), typed);
-    for (int key : thenKeys)
-        QTest::keyClick(selector->lineEdit(), Qt::Key(key));
+    QWindow *window = Form1->windowHandle();
+    for (const QChar letter : typed)
+        QTest::keyClick(window, letter.toLatin1());
+    for (const QKeyCombination key : thenKeys)
+        QTest::keyClick(window, key.key(), key.keyboardModifiers());
 
     QCOMPARE(selector->currentText(), text);
     QCOMPARE(selector->lineEdit()->selectedText(), selected);
@@ -418,6 +433,39 @@ void tst_MainWindow::selectorTyping()
     Form1->Edit1->setFocus(Qt::TabFocusReason);
     QCOMPARE(selector->currentText(), text);
     QCOMPARE(selector->count(), 4);
+}
+
+void tst_MainWindow::selectorCompletesOnlyTyping_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("selected");
+    QTest::newRow("pasted with Ctrl+V: kept as pasted") << "paste" << "rou" << "";
+    QTest::newRow("committed by an input method: completed")
+        << "input method" << "rough Opening" << "gh Opening";
+}
+
+// Text that arrives other than by typing a key: from the clipboard, or from an input method,
+// which commits what was composed in it to the focused control.
+void tst_MainWindow::selectorCompletesOnlyTyping()
+{
+    QFETCH(QString, how);
+    QFETCH(QString, text);
+    QFETCH(QString, selected);
+
+    TComboBox *selector = Form1->ComboBox1;
+    selector->setFocus(Qt::TabFocusReason);
+    selector->lineEdit()->clear();
+    if (how == "paste") {
+        QGuiApplication::clipboard()->setText("rou");
+        QTest::keyClick(Form1->windowHandle(), Qt::Key_V, Qt::ControlModifier);
+    } else {
+        QInputMethodEvent committed;
+        committed.setCommitString("rou");
+        QApplication::sendEvent(QGuiApplication::focusObject(), &committed);
+    }
+    QCOMPARE(selector->currentText(), text);
+    QCOMPARE(selector->lineEdit()->selectedText(), selected);
 }
 
 void tst_MainWindow::entrySelectsAllWhenFocusArrives_data()
