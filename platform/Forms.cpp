@@ -294,7 +294,10 @@ void TForm::resizeEvent(QResizeEvent *event)
 
 void TForm::closeEvent(QCloseEvent *event)
 {
-    QWidget::closeEvent(event);
+    // A closed window is hidden, never destroyed: Qt gives up the native window of a window
+    // whose close it accepts, and with it what the window manager or the user set on it.
+    event->ignore();
+    hide();
     if (modalLoop) {
         modalResult = mrCancel;
         modalLoop->quit();

@@ -118,15 +118,24 @@ void tst_ResultsWindow::closingGivesTheFocusBackToTheButton()
     QCOMPARE(results.count, 1);
 }
 
+// The same window, down to its native window: what the window manager or the user set on it
+// stays with it.
 void tst_ResultsWindow::everyPressShowsTheSameWindow()
 {
     const QPointer<TForm2> first = Form2;
     QList<QWidget *> shown;
-    for (int press = 0; press < 3; ++press)
-        WhileResultsShown([&] { shown << QApplication::activeModalWidget(); });
+    QList<WId> nativeWindows;
+    for (int press = 0; press < 3; ++press) {
+        WhileResultsShown([&] {
+            shown << QApplication::activeModalWidget();
+            nativeWindows << Form2->winId();
+        });
+    }
     QCOMPARE(shown, QList<QWidget *>(3, first.data()));
     QVERIFY(first);
     QCOMPARE(Form1->findChildren<TForm2 *>().size(), 1);
+    QCOMPARE(nativeWindows, QList<WId>(3, nativeWindows.constFirst()));
+    QVERIFY(Form2->testAttribute(Qt::WA_WState_Created));
 }
 
 // Offscreen windows have no frame, so outer and client places are the same here.

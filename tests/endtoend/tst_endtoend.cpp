@@ -216,6 +216,8 @@ void tst_EndToEnd::resultsWindowIsModalOverTheMainWindow()
     QVERIFY2(closeWithAltF4(results), NotClosed);
     const WindowId reopened = pressReturnForResults();
     QVERIFY2(reopened, NothingOpened);
+    // The same X window, and with it whatever the user or the window manager set on it.
+    QCOMPARE(reopened, results);
     QTRY_COMPARE_WITH_TIMEOUT(display->frame(reopened), place, TimeoutMs);
     QTRY_COMPARE_WITH_TIMEOUT(display->capture(reopened), content, TimeoutMs);
 }
