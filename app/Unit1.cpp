@@ -104,13 +104,17 @@ TForm1::TForm1(QWidget *Owner)
     Bind(Label8, "Label8");
     Bind(Edit5, "Edit5");
 
-    // A screen reader names each field after the label above it.
+    // A screen reader names each field after the label above it: an entry by its name, the
+    // selector, which it names by its text, through its label. The captions have no
+    // accelerator, so no label takes the focus for its field.
     const std::pair<TLabel *, QWidget *> namedFields[] = {
         {Label3, ComboBox1}, {Label4, Edit1}, {Label5, Edit2},
         {Label7, Edit4},     {Label6, Edit3}, {Label8, Edit5},
     };
-    for (const auto &[label, field] : namedFields)
+    for (const auto &[label, field] : namedFields) {
+        label->setBuddy(field);
         field->setAccessibleName(label->text());
+    }
     Image1->setAccessibleName(QStringLiteral("Opening diagram"));
     Image1->setAccessibleDescription(QStringLiteral(
         "A window unit set into a wall opening, in elevation and in section. From the outside "

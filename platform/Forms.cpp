@@ -1,6 +1,7 @@
 #include "Forms.h"
 
 #include "Application.h"
+#include "CloseRequests.h"
 #include "Controls.h"
 #include "Placement.h"
 
@@ -303,4 +304,18 @@ void TForm::closeEvent(QCloseEvent *event)
         modalLoop->quit();
     }
     emit Closed();
+}
+
+bool TForm::nativeEvent(const QByteArray &eventType, void *message, qintptr *result)
+{
+    // Qt drops a request to close a window that a modal window holds up. The user is shown
+    // what holds it up instead: the modal window comes forward, asking for attention.
+    QWidget *modal = QApplication::activeModalWidget();
+    if (modal && modal != this && IsCloseRequest(eventType, message)) {
+        QApplication::alert(modal);
+        modal->setWindowState(modal->windowState() & ~Qt::WindowMinimized);
+        modal->raise();
+        modal->activateWindow();
+    }
+    return QWidget::nativeEvent(eventType, message, result);
 }

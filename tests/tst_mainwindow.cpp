@@ -260,23 +260,28 @@ void tst_MainWindow::titleFollowsTheWidth()
 void tst_MainWindow::fieldsAreNamedAfterTheirLabels_data()
 {
     QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("label");
     QTest::addColumn<QString>("accessibleName");
-    QTest::newRow("selector") << "ComboBox1" << "Calculate Using Known";
-    QTest::newRow("width") << "Edit1" << "Width (in inches)*";
-    QTest::newRow("shim space") << "Edit2" << "Shim Space (in inches)*";
-    QTest::newRow("sealant gap") << "Edit3" << "Sealant Gap (in inches) *";
-    QTest::newRow("height") << "Edit4" << "Height (in inches)*";
-    QTest::newRow("casing size") << "Edit5" << "Casing Size *";
+    QTest::newRow("selector") << "ComboBox1" << "Label3" << "Calculate Using Known";
+    QTest::newRow("width") << "Edit1" << "Label4" << "Width (in inches)*";
+    QTest::newRow("shim space") << "Edit2" << "Label5" << "Shim Space (in inches)*";
+    QTest::newRow("sealant gap") << "Edit3" << "Label6" << "Sealant Gap (in inches) *";
+    QTest::newRow("height") << "Edit4" << "Label7" << "Height (in inches)*";
+    QTest::newRow("casing size") << "Edit5" << "Label8" << "Casing Size *";
 }
 
 void tst_MainWindow::fieldsAreNamedAfterTheirLabels()
 {
     QFETCH(QString, field);
+    QFETCH(QString, label);
     QFETCH(QString, accessibleName);
     QCOMPARE(Control(field)->accessibleName(), accessibleName);
-    // Named for screen readers only: no label takes the focus for its field.
-    for (QLabel *label : Form1->findChildren<QLabel *>())
-        QCOMPARE(label->buddy(), nullptr);
+    QCOMPARE(qobject_cast<QLabel *>(Control(label))->buddy(), Control(field));
+
+    // Labelled for screen readers only: the label's first letter with Alt moves no focus.
+    QTest::keyClick(Form1->windowHandle(), Qt::Key(accessibleName.front().toUpper().unicode()),
+                    Qt::AltModifier);
+    QCOMPARE(FocusedControlName(), "Button1");
 }
 
 void tst_MainWindow::initialFocusIsOnTheButton()

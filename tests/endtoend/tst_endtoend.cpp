@@ -1,5 +1,6 @@
 // The built program, driven as a person would drive it: on a private X server of its own under a
 // window manager, seen through the windows the window manager lists and the pixels they show.
+#include "screenreader.h"
 #include "x11display.h"
 #include "xserver.h"
 
@@ -93,6 +94,11 @@ private slots:
     void resultsWindowIsModalOverTheMainWindow();
     void resultsWindowReopensWhereItWasMoved();
     void typingIntoTheFieldsChangesNoResult();
+    void selectorKeysAsTyped_data();
+    void selectorKeysAsTyped();
+    void fieldsAreLabelledForScreenReaders_data();
+    void fieldsAreLabelledForScreenReaders();
+    void closingTheHeldUpMainWindowBringsTheResultsForward();
     void closingTheMainWindowEndsTheProgram_data();
     void closingTheMainWindowEndsTheProgram();
 
@@ -111,6 +117,7 @@ private:
     QProcess program;
     QTemporaryDir runtimeDirectory;
     std::optional<X11Display> display;
+    ScreenReaderSession screenReader;
     WindowId mainWindow = 0;
 };
 
@@ -124,8 +131,11 @@ void tst_EndToEnd::initTestCase()
     display->setKeyboardLayouts({u"us"_s, u"ru"_s, u"ara"_s});
     QTRY_VERIFY_WITH_TIMEOUT(display->hasWindowManager(), TimeoutMs);
 
-    // Qt wants a runtime folder for the program, and a CI machine may have none.
+    // A desktop session: a runtime folder, and a session bus with a screen reader listening.
     QVERIFY(runtimeDirectory.isValid());
+    QProcessEnvironment session = display->environment();
+    session.insert(u"XDG_RUNTIME_DIR"_s, runtimeDirectory.path());
+    QVERIFY2(screenReader.start(session), qPrintable(screenReader.errorString()));
 }
 
 void tst_EndToEnd::init()
@@ -135,6 +145,7 @@ void tst_EndToEnd::init()
 
     QProcessEnvironment environment = display->environment();
     environment.insert(u"XDG_RUNTIME_DIR"_s, runtimeDirectory.path());
+    environment.insert(u"DBUS_SESSION_BUS_ADDRESS"_s, screenReader.sessionBusAddress());
     program.setProcessEnvironment(environment);
     // Whatever the program reports shows in the test's log.
     program.setProcessChannelMode(QProcess::ForwardedChannels);
@@ -278,6 +289,87 @@ void tst_EndToEnd::typingIntoTheFieldsChangesNoResult()
     QVERIFY2(results, NothingOpened);
     QTRY_COMPARE_WITH_TIMEOUT(display->capture(results), firstResults, TimeoutMs);
     QCOMPARE(program.state(), QProcess::Running);
+}
+
+void tst_EndToEnd::selectorKeysAsTyped_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QStringList>("thenKeys");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("typing completes an item") << "rou" << QStringList() << "rough Opening";
+    QTest::newRow("Backspace leaves what was typed")
+        << "rou" << QStringList{u"BackSpace"_s} << "rou";
+    QTest::newRow("Backspace again deletes the letter before the caret")
+        << "cas" << QStringList{u"BackSpace"_s, u"BackSpace"_s} << "ca";
+    QTest::newRow("Delete leaves what was typed") << "ro" << QStringList{u"Delete"_s} << "ro";
+}
+
+// Typed through the X server into the selector, and read back as a screen reader reads it.
+void tst_EndToEnd::selectorKeysAsTyped()
+{
+    QFETCH(QString, typed);
+    QFETCH(QStringList, thenKeys);
+    QFETCH(QString, text);
+
+    AccessibleObject window;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        (window = screenReader.window(program.processId(), u"Morvalen"_s)).isValid(), TimeoutMs);
+    const QList<AccessibleObject> selectors = screenReader.descendants(window, AccessibleRole::ComboBox);
+    QCOMPARE(selectors.size(), 1);
+    QCOMPARE(screenReader.name(selectors.constFirst()), u"Rough Opening"_s);
+
+    QVERIFY2(pressKeyForFocus(u"Tab"_s, TabOrder[1]), "Tab did not reach the selector");
+    display->type(typed);
+    display->pressKeys(thenKeys);
+    QTRY_COMPARE_WITH_TIMEOUT(screenReader.name(selectors.constFirst()), text, TimeoutMs);
+}
+
+void tst_EndToEnd::fieldsAreLabelledForScreenReaders_data()
+{
+    QTest::addColumn<AccessibleRole>("role");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("label");
+    // A selector is named by its text, an entry by the name the program gives it.
+    QTest::newRow("selector")
+        << AccessibleRole::ComboBox << u"Rough Opening"_s << u"Calculate Using Known"_s;
+    for (const QString &label : {u"Width (in inches)*"_s, u"Shim Space (in inches)*"_s,
+                                 u"Sealant Gap (in inches) *"_s, u"Height (in inches)*"_s,
+                                 u"Casing Size *"_s})
+        QTest::newRow(qPrintable(label)) << AccessibleRole::Text << label << label;
+}
+
+void tst_EndToEnd::fieldsAreLabelledForScreenReaders()
+{
+    QFETCH(AccessibleRole, role);
+    QFETCH(QString, name);
+    QFETCH(QString, label);
+
+    AccessibleObject window;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        (window = screenReader.window(program.processId(), u"Morvalen"_s)).isValid(), TimeoutMs);
+    QList<AccessibleObject> fields = screenReader.descendants(window, role);
+    fields.removeIf([&](const AccessibleObject &field) { return screenReader.name(field) != name; });
+    QCOMPARE(fields.size(), 1);
+    QStringList labels;
+    for (const AccessibleObject &labelling : screenReader.labelledBy(fields.constFirst()))
+        labels << screenReader.name(labelling);
+    QCOMPARE(labels, QStringList{label});
+}
+
+// Qt drops a close request to a window that a modal one holds up. Here the Results window was
+// minimised, so that without an answer nothing would show why the main window does not close.
+void tst_EndToEnd::closingTheHeldUpMainWindowBringsTheResultsForward()
+{
+    const WindowId results = pressReturnForResults();
+    QVERIFY2(results, NothingOpened);
+    display->minimize(results);
+    QTRY_COMPARE_WITH_TIMEOUT(display->visibleWindow(u"Results"_s), WindowId(0), TimeoutMs);
+
+    display->requestClose(mainWindow);
+    QTRY_COMPARE_WITH_TIMEOUT(display->visibleWindow(u"Results"_s), results, TimeoutMs);
+    QTRY_COMPARE_WITH_TIMEOUT(display->activeWindow(), results, TimeoutMs);
+    QCOMPARE(program.state(), QProcess::Running);
+    QCOMPARE(display->clientWindows().first(), mainWindow);
 }
 
 void tst_EndToEnd::closingTheMainWindowEndsTheProgram_data()

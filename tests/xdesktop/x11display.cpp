@@ -180,6 +180,16 @@ void X11Display::activate(WindowId window) const
     run(u"xdotool"_s, {u"windowactivate"_s, QString::number(window)});
 }
 
+void X11Display::minimize(WindowId window) const
+{
+    run(u"xdotool"_s, {u"windowminimize"_s, QString::number(window)});
+}
+
+void X11Display::requestClose(WindowId window) const
+{
+    run(u"wmctrl"_s, {u"-i"_s, u"-c"_s, QString::number(window)});
+}
+
 QByteArray X11Display::run(const QString &program, const QStringList &arguments,
                            const QByteArray &input) const
 {

@@ -1,5 +1,6 @@
 // One X display as a person sees and handles it, through the X command-line tools: xprop and
-// xwininfo to read its windows, xdotool to type and click, ImageMagick's import to look at them.
+// xwininfo to read its windows, xdotool and wmctrl to type, click and ask the window manager,
+// ImageMagick's import to look at them.
 #pragma once
 
 #include <QImage>
@@ -52,6 +53,9 @@ public:
     void moveWindow(WindowId window, QPoint place) const;
     // Asks the window manager to make the window active.
     void activate(WindowId window) const;
+    void minimize(WindowId window) const;
+    // Asks the window manager to close the window, as its close box does.
+    void requestClose(WindowId window) const;
 
 private:
     QByteArray run(const QString &program, const QStringList &arguments,

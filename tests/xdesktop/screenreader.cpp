@@ -1,0 +1,217 @@
+#include "screenreader.h"
+
+#include <QDBusArgument>
+#include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QDBusVariant>
+#include <QDeadlineTimer>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int StartTimeoutMs = 30000;
+
+const QString RegistryService = u"org.a11y.atspi.Registry"_s;
+const QString RootPath = u"/org/a11y/atspi/accessible/root"_s;
+const QString AccessibleInterface = u"org.a11y.atspi.Accessible"_s;
+constexpr quint32 LabelledBy = 2; // AT-SPI's relation "labelled by"
+
+// AT-SPI's relation: its type and the objects it points to.
+struct AccessibleRelation
+{
+    quint32 type = 0;
+    QList<AccessibleObject> targets;
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(AccessibleObject)
+Q_DECLARE_METATYPE(AccessibleRelation)
+
+static QDBusArgument &operator<<(QDBusArgument &argument, const AccessibleObject &object)
+{
+    argument.beginStructure();
+    argument << object.service << object.path;
+    argument.endStructure();
+    return argument;
+}
+
+static const QDBusArgument &operator>>(const QDBusArgument &argument, AccessibleObject &object)
+{
+    argument.beginStructure();
+    argument >> object.service >> object.path;
+    argument.endStructure();
+    return argument;
+}
+
+static QDBusArgument &operator<<(QDBusArgument &argument, const AccessibleRelation &relation)
+{
+    argument.beginStructure();
+    argument << relation.type << relation.targets;
+    argument.endStructure();
+    return argument;
+}
+
+static const QDBusArgument &operator>>(const QDBusArgument &argument, AccessibleRelation &relation)
+{
+    argument.beginStructure();
+    argument >> relation.type >> relation.targets;
+    argument.endStructure();
+    return argument;
+}
+
+namespace {
+
+// The first value a method returns; an invalid one when the call fails.
+QVariant Call(const QDBusConnection &bus, const QString &service, const QString &path,
+              const QString &interface, const QString &method, const QVariantList &arguments = {})
+{
+    QDBusMessage call = QDBusMessage::createMethodCall(service, path, interface, method);
+    call.setArguments(arguments);
+    const QDBusMessage reply = bus.call(call);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+        return {};
+    return reply.arguments().constFirst();
+}
+
+template <class T>
+T Demarshalled(const QVariant &value)
+{
+    if (!value.canConvert<QDBusArgument>())
+        return {};
+    return qdbus_cast<T>(value.value<QDBusArgument>());
+}
+
+} // namespace
+
+ScreenReaderSession::~ScreenReaderSession()
+{
+    if (accessibilityBus.isConnected())
+        QDBusConnection::disconnectFromBus(accessibilityBus.name());
+    QDBusConnection::disconnectFromBus(u"screen reader's session bus"_s);
+    // The accessibility bus and its registry leave with the session bus.
+    if (sessionBus.state() != QProcess::NotRunning) {
+        sessionBus.terminate();
+        if (!sessionBus.waitForFinished(StartTimeoutMs))
+            sessionBus.kill();
+    }
+}
+
+bool ScreenReaderSession::start(const QProcessEnvironment &environment)
+{
+    qDBusRegisterMetaType<AccessibleObject>();
+    qDBusRegisterMetaType<QList<AccessibleObject>>();
+    qDBusRegisterMetaType<AccessibleRelation>();
+    qDBusRegisterMetaType<QList<AccessibleRelation>>();
+
+    // The bus keeps its socket in the session's runtime folder, as a desktop's does.
+    const QString socket = environment.value(u"XDG_RUNTIME_DIR"_s) + u"/bus"_s;
+    sessionBus.setProcessEnvironment(environment);
+    sessionBus.setStandardErrorFile(QProcess::nullDevice());
+    sessionBus.start(u"dbus-daemon"_s, {u"--session"_s, u"--nofork"_s, u"--print-address=1"_s,
+                                        u"--address=unix:path="_s + socket});
+    const QDeadlineTimer deadline(StartTimeoutMs);
+    while (!sessionBus.canReadLine() && sessionBus.waitForReadyRead(int(deadline.remainingTime()))) {
+    }
+    address = QString::fromUtf8(sessionBus.readLine().trimmed());
+    if (address.isEmpty()) {
+        error = u"dbus-daemon did not start: "_s + sessionBus.errorString();
+        return false;
+    }
+    const QDBusConnection session =
+        QDBusConnection::connectToBus(address, u"screen reader's session bus"_s);
+
+    // What a screen reader does when it starts; the accessibility bus is started for it.
+    const QString status = u"org.a11y.Bus"_s;
+    const QString statusPath = u"/org/a11y/bus"_s;
+    QDBusMessage turnOn = QDBusMessage::createMethodCall(
+        status, statusPath, u"org.freedesktop.DBus.Properties"_s, u"Set"_s);
+    turnOn.setArguments({u"org.a11y.Status"_s, u"ScreenReaderEnabled"_s,
+                         QVariant::fromValue(QDBusVariant(true))});
+    if (session.call(turnOn).type() != QDBusMessage::ReplyMessage) {
+        error = u"the accessibility bus did not start: "_s + session.lastError().message();
+        return false;
+    }
+    const QString accessibilityAddress =
+        Call(session, status, statusPath, status, u"GetAddress"_s).toString();
+    accessibilityBus = QDBusConnection::connectToBus(accessibilityAddress, u"accessibility bus"_s);
+    if (!accessibilityBus.isConnected()) {
+        error = u"cannot reach the accessibility bus at "_s + accessibilityAddress;
+        return false;
+    }
+    return true;
+}
+
+QString ScreenReaderSession::errorString() const
+{
+    return error;
+}
+
+QString ScreenReaderSession::sessionBusAddress() const
+{
+    return address;
+}
+
+AccessibleObject ScreenReaderSession::window(qint64 processId, const QString &title) const
+{
+    // Every program that screen readers may read is a child of the registry's root.
+    for (const AccessibleObject &program :
+         children({RegistryService, QDBusObjectPath(RootPath)})) {
+        const QVariant owner = Call(accessibilityBus, u"org.freedesktop.DBus"_s,
+                                    u"/org/freedesktop/DBus"_s, u"org.freedesktop.DBus"_s,
+                                    u"GetConnectionUnixProcessID"_s, {program.service});
+        if (owner.toLongLong() != processId)
+            continue;
+        for (const AccessibleObject &window : children(program)) {
+            if (name(window) == title)
+                return window;
+        }
+    }
+    return {};
+}
+
+QList<AccessibleObject> ScreenReaderSession::descendants(const AccessibleObject &object,
+                                                         AccessibleRole wanted) const
+{
+    QList<AccessibleObject> found;
+    for (const AccessibleObject &child : children(object)) {
+        if (role(child) == quint32(wanted))
+            found.append(child);
+        found.append(descendants(child, wanted));
+    }
+    return found;
+}
+
+QString ScreenReaderSession::name(const AccessibleObject &object) const
+{
+    const QVariant name = Call(accessibilityBus, object.service, object.path.path(),
+                               u"org.freedesktop.DBus.Properties"_s, u"Get"_s,
+                               {AccessibleInterface, u"Name"_s});
+    return name.value<QDBusVariant>().variant().toString();
+}
+
+QList<AccessibleObject> ScreenReaderSession::labelledBy(const AccessibleObject &object) const
+{
+    QList<AccessibleObject> labels;
+    const auto relations = Demarshalled<QList<AccessibleRelation>>(
+        Call(accessibilityBus, object.service, object.path.path(), AccessibleInterface,
+             u"GetRelationSet"_s));
+    for (const AccessibleRelation &relation : relations) {
+        if (relation.type == LabelledBy)
+            labels.append(relation.targets);
+    }
+    return labels;
+}
+
+QList<AccessibleObject> ScreenReaderSession::children(const AccessibleObject &object) const
+{
+    return Demarshalled<QList<AccessibleObject>>(Call(
+        accessibilityBus, object.service, object.path.path(), AccessibleInterface, u"GetChildren"_s));
+}
+
+quint32 ScreenReaderSession::role(const AccessibleObject &object) const
+{
+    return Call(accessibilityBus, object.service, object.path.path(), AccessibleInterface,
+                u"GetRole"_s).toUInt();
+}
