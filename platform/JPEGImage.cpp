@@ -17,6 +17,10 @@ constexpr qint64 MaxDecodedBytes = 64 * 1024 * 1024;
 constexpr int MaxScans = 100;
 // libjpeg hands out at most one row group a call, and no row group is taller than this.
 constexpr int RowsPerRead = 16;
+// QImage::Format_RGB32 as libjpeg-turbo writes it: one 32-bit word a pixel, 0xffRRGGBB; the
+// unused byte is written as 0xff.
+constexpr J_COLOR_SPACE ScreenPixelLayout = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? JCS_EXT_BGRX
+                                                                            : JCS_EXT_XRGB;
 
 const std::string FaultPrefix = "The picture could not be read: ";
 
@@ -160,8 +164,8 @@ std::string SizeText(int width, int height)
     return std::to_string(width) + " x " + std::to_string(height);
 }
 
-// Grey pictures decode to one byte a pixel and colour ones to RGB. Four-channel colour
-// (CMYK, YCCK) and unknown models are refused rather than shown in wrong colours.
+// Grey and colour pictures decode alike, to the screen's format. Four-channel colour (CMYK,
+// YCCK) and unknown models are refused rather than shown in wrong colours.
 void CheckColourModel(J_COLOR_SPACE space)
 {
     std::string stored;
@@ -190,8 +194,8 @@ void CheckSize(const THeaderFacts &header)
     if (header.Width > MaxSide || header.Height > MaxSide)
         Refuse("it is " + size + " pixels, and no picture may be larger than "
                + SizeText(MaxSide, MaxSide));
-    const int bytesPerPixel = header.ColourSpace == JCS_GRAYSCALE ? 1 : 3;
-    if (qint64(header.Width) * header.Height * bytesPerPixel > MaxDecodedBytes)
+    constexpr int BytesPerPixel = 4;
+    if (qint64(header.Width) * header.Height * BytesPerPixel > MaxDecodedBytes)
         Refuse("its " + size + " pixels would take more than "
                + std::to_string(MaxDecodedBytes / (1024 * 1024)) + " MiB of memory");
 }
@@ -262,16 +266,15 @@ const QImage &TJPEGImage::Bitmap()
     return m_bitmap;
 }
 
-// libjpeg writes the rows straight into the image: no copy and no conversion afterwards.
+// libjpeg writes the rows straight into the image, in the screen's own 32-bit format, so that
+// every paint copies the picture as it is, with no conversion.
 QImage TJPEGImage::Decode() const
 {
-    QImage image(m_width, m_height,
-                 m_grayscale ? QImage::Format_Grayscale8 : QImage::Format_RGB888);
+    QImage image(m_width, m_height, QImage::Format_RGB32);
     if (image.isNull())
-        Refuse("there is not enough memory for its " + SizeText(m_width, m_height) + " pixels");
+        throw std::bad_alloc();
     TSession session{};
-    session.Target = {image.bits(), image.bytesPerLine(), m_width, m_height,
-                      m_grayscale ? JCS_GRAYSCALE : JCS_RGB};
+    session.Target = {image.bits(), image.bytesPerLine(), m_width, m_height, ScreenPixelLayout};
     Run(session, m_stream, DecodeJob);
     return image;
 }

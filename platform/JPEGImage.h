@@ -23,8 +23,10 @@ public:
     bool Grayscale() const;
     bool ProgressiveEncoding() const;
     bool IsDecoded() const;
-    const QImage &Bitmap();   // decodes on first call (throws EJPEGError on a fault, and then keeps
-                              // throwing the same error on later calls without decoding again), keeps it
+    // The pixels in the screen's 32-bit format (QImage::Format_RGB32), decoded on the first call
+    // and kept. A fault throws EJPEGError, then and on every later call without decoding
+    // again; memory running out throws std::bad_alloc.
+    const QImage &Bitmap();
 
 private:
     QImage Decode() const;

@@ -12,9 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         TJPEGImage picture(QByteArray::fromRawData(reinterpret_cast<const char *>(data),
                                                    static_cast<qsizetype>(size)));
         const QImage &bitmap = picture.Bitmap();
-        const QImage::Format format =
-            picture.Grayscale() ? QImage::Format_Grayscale8 : QImage::Format_RGB888;
-        if (bitmap.size() != picture.Size() || bitmap.format() != format)
+        if (bitmap.size() != picture.Size() || bitmap.format() != QImage::Format_RGB32)
             std::abort();
     } catch (const EJPEGError &) {
     }

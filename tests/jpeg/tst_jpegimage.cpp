@@ -203,7 +203,7 @@ void tst_JPEGImage::decodesOnceOnFirstRequest()
     const QImage &first = picture.Bitmap();
     QVERIFY(picture.IsDecoded());
     QCOMPARE(first.size(), size);
-    QCOMPARE(first.format(), grayscale ? QImage::Format_Grayscale8 : QImage::Format_RGB888);
+    QCOMPARE(first.format(), QImage::Format_RGB32);
     const uchar *const firstPixels = first.constBits();
     const QImage firstCopy = first.copy();
 
