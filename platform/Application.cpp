@@ -1,6 +1,10 @@
 #include "Application.h"
 
 #include "Graphics.h"
+#include "OutOfMemory.h"
+#include "ProgramName.h"
+#include "Session.h"
+#include "StartUpMessages.h"
 
 #include <QApplication>
 #include <QDir>
@@ -10,7 +14,10 @@
 #include <QMessageBox>
 #include <QPixmap>
 #include <QResource>
+#include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <new>
 #include <cstdio>
 #include <cstdlib>
 
@@ -18,50 +25,22 @@ TApplication *Application = nullptr;
 
 namespace {
 
-// Qt gives up with a core dump where no display can be opened; the program says so in one
-// line instead. What Qt reports while it starts is held back until it is known to have
-// started, so that a failure prints nothing else.
-class DisplayFailureGuard
+// Qt cannot carry an exception through its event loop. Memory that runs out while an event
+// is handled, where Qt throws rather than asks the new handler, ends the program as anywhere.
+class TQtApplication : public QApplication
 {
 public:
-    DisplayFailureGuard() { previousHandler = qInstallMessageHandler(&Hold); }
-    ~DisplayFailureGuard()
-    {
-        qInstallMessageHandler(previousHandler);
-        for (const HeldMessage &message : heldMessages)
-            qt_message_output(message.type, QMessageLogContext(), message.text);
-        heldMessages.clear();
-    }
+    using QApplication::QApplication;
 
-private:
-    struct HeldMessage
+    bool notify(QObject *receiver, QEvent *event) override
     {
-        QtMsgType type;
-        QString text;
-    };
-
-    static void Hold(QtMsgType type, const QMessageLogContext &, const QString &text)
-    {
-        if (type != QtFatalMsg) {
-            heldMessages.push_back({type, text});
-            return;
+        try {
+            return QApplication::notify(receiver, event);
+        } catch (const std::bad_alloc &) {
+            ExitOutOfMemory();
         }
-        std::fprintf(stderr, "%s: cannot open a display; set DISPLAY to a running X server\n",
-                     program_invocation_short_name);
-        std::_Exit(EXIT_FAILURE);
     }
-
-    static inline QtMessageHandler previousHandler = nullptr;
-    static inline std::vector<HeldMessage> heldMessages;
 };
-
-// On a Wayland desktop the compositor decides where windows go; through XWayland the
-// program can place its windows itself.
-void PreferXWayland()
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "xcb");
-}
 
 // The application icon at the sizes a window shows: title bar, taskbar and window switcher.
 // Each image is square, raw RGBA pixels read in place, so no image decoder is loaded for it.
@@ -119,13 +98,19 @@ TApplication::~TApplication()
 void TApplication::Initialize()
 {
     if (!QCoreApplication::instance()) {
-        PreferXWayland();
+        ExitOnFailedAllocation();
+        // Qt does not survive memory running out while it starts or paints; the program says
+        // at once that it cannot have what it will need.
+        if (!AddressSpaceAvailable(AddressSpaceNeededAfterStart()))
+            ExitOutOfMemory();
         // The program takes no command line: Qt is given the program's name alone.
+        static char name[sizeof ProgramName];
+        std::copy(std::begin(ProgramName), std::end(ProgramName), name);
         static int argc = 1;
-        static char name[] = "morvalen";
         static char *argv[] = {name, nullptr};
-        DisplayFailureGuard guard;
-        qtApplication = std::make_unique<QApplication>(argc, argv);
+        const TQtStartEnvironment environment;
+        const TStartUpMessages messages;
+        qtApplication = std::make_unique<TQtApplication>(argc, argv);
     }
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setWindowIcon(MainIcon());

@@ -1,8 +1,9 @@
 // The application object: how it titles and words its error boxes, the box for a handler
-// that fails, a window that cannot be created, and a start where no display can be opened.
+// that fails, a window that cannot be created, and a start that fails.
 #include "Application.h"
 #include "Controls.h"
 #include "MessageBoxes.h"
+#include "StartUpMessages.h"
 
 #include <QApplication>
 #include <QFontDatabase>
@@ -80,8 +81,10 @@ private slots:
     void messageText();
     void failingHandlerIsShownAndTheLoopGoesOn();
     void windowThatCannotBeCreatedEndsTheProgram();
-    void noDisplayIsSaidInOneLine_data();
-    void noDisplayIsSaidInOneLine();
+    void failedStartIsSaidInOneLine_data();
+    void failedStartIsSaidInOneLine();
+    void startFailureText_data();
+    void startFailureText();
 };
 
 void tst_Application::title_data()
@@ -176,31 +179,73 @@ void tst_Application::windowThatCannotBeCreatedEndsTheProgram()
              "Application Error\nThe window has no handler Missing.\n");
 }
 
-void tst_Application::noDisplayIsSaidInOneLine_data()
+void tst_Application::failedStartIsSaidInOneLine_data()
 {
     QTest::addColumn<QString>("display");
-    QTest::newRow("no display set") << "";
-    QTest::newRow("a display that refuses") << ":987";
+    QTest::addColumn<QString>("platform");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("no display set")
+        << "" << "" << "morvalen: no display is set; set DISPLAY to a running X server\n";
+    QTest::newRow("a display that refuses")
+        << ":987" << ""
+        << "morvalen: cannot open the display \":987\"; set DISPLAY to a running X server\n";
+    QTest::newRow("a platform plugin that is not installed")
+        << ":987" << "bogus"
+        << "morvalen: Qt has no platform plugin \"bogus\" (set in QT_QPA_PLATFORM); it has: ";
 }
 
-void tst_Application::noDisplayIsSaidInOneLine()
+// Whatever keeps Qt from starting is said in one line that names it, and the program ends
+// with exit code 1 rather than a core dump.
+void tst_Application::failedStartIsSaidInOneLine()
 {
     QFETCH(QString, display);
+    QFETCH(QString, platform);
+    QFETCH(QString, said);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
         environment.remove(name);
     if (!display.isEmpty())
         environment.insert("DISPLAY", display);
+    if (!platform.isEmpty())
+        environment.insert("QT_QPA_PLATFORM", platform);
     QProcess program;
     program.setProcessEnvironment(environment);
     program.start(MORVALEN_EXECUTABLE, {});
     QVERIFY(program.waitForFinished(30000));
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
     QCOMPARE(program.exitCode(), 1);
-    const QByteArray said = program.readAllStandardError();
-    QCOMPARE(said.count('\n'), 1);
-    QVERIFY2(said.endsWith("morvalen: cannot open a display; set DISPLAY to a running X server\n"),
-             said.constData());
+    const QString written = QString::fromUtf8(program.readAllStandardError());
+    QCOMPARE(written.count('\n'), 1);
+    QVERIFY2(written.startsWith(said) && written.endsWith('\n'), qPrintable(written));
+    if (!platform.isEmpty())
+        QVERIFY2(written.contains("xcb") && written.contains("offscreen"), qPrintable(written));
+}
+
+// The reasons a display at hand cannot bring about.
+void tst_Application::startFailureText_data()
+{
+    QTest::addColumn<QList<TQtMessage>>("said");
+    QTest::addColumn<QString>("fatal");
+    QTest::addColumn<QString>("text");
+    const QString fatal = "This application failed to start because no Qt platform plugin could "
+                          "be initialized. Reinstalling the application may fix this problem.\n\n"
+                          "Available platform plugins are: offscreen, xcb.\n";
+    QTest::newRow("a plugin that is installed but cannot be loaded")
+        << QList<TQtMessage>{{QtInfoMsg, "qt.qpa.plugin",
+                              "Could not load the Qt platform plugin \"xcb\" in \"\" even though it was found."}}
+        << fatal << "Qt's platform plugin \"xcb\" could not be loaded";
+    QTest::newRow("any other reason: Qt's own first line")
+        << QList<TQtMessage>{{QtWarningMsg, "default", "QStandardPaths: something"}}
+        << "Cannot mix incompatible Qt library (6.4.2) with this library (6.5.0)\nmore"
+        << "Qt could not start: Cannot mix incompatible Qt library (6.4.2) with this library (6.5.0)";
+}
+
+void tst_Application::startFailureText()
+{
+    QFETCH(QList<TQtMessage>, said);
+    QFETCH(QString, fatal);
+    QFETCH(QString, text);
+    QCOMPARE(StartFailureText(said, fatal, ":0"), text);
 }
 
 int main(int argc, char *argv[])

@@ -6,6 +6,7 @@
 #include "xserver.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -198,6 +199,8 @@ private slots:
     void connectsToTheDisplayAlone();
     void startsNoOtherProcess_data() { sessionRows(); }
     void startsNoOtherProcess();
+    void startsAsSoonAsOnADesktop_data() { sessionRows(); }
+    void startsAsSoonAsOnADesktop();
 
     void copiesRunIndependently();
 
@@ -212,6 +215,7 @@ private:
     QTemporaryDir work;
     QString sessionBus;
     QMap<QString, QList<SystemCall>> traces;
+    QMap<QString, qint64> startTimes; // from the start of the process to its main window, in ms
 };
 
 void tst_Safety::initTestCase()
@@ -224,14 +228,33 @@ void tst_Safety::initTestCase()
     // A desktop session, with its private runtime folder and its session bus. The bus address
     // leads nowhere, so that the attempt to reach it shows in the trace instead of holding the
     // program up.
-    QProcessEnvironment desktop = display->environment();
     const QString runtime = work.filePath(QStringLiteral("runtime"));
     QVERIFY(QDir().mkdir(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     sessionBus = runtime + QStringLiteral("/bus");
+    QProcessEnvironment desktop = display->environment();
     desktop.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
     desktop.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=") + sessionBus);
-
     traceWholeUse(QStringLiteral("desktop session"), desktop);
+
+    // An X display forwarded over SSH, a bare window manager or a kiosk: no bus, and perhaps
+    // no runtime folder either, or one that is named but missing.
+    QProcessEnvironment bare = display->environment();
+    bare.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+    bare.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    traceWholeUse(QStringLiteral("no bus, no runtime folder"), bare);
+
+    QProcessEnvironment runtimeOnly = bare;
+    runtimeOnly.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    traceWholeUse(QStringLiteral("no bus, a runtime folder"), runtimeOnly);
+
+    QProcessEnvironment missingRuntime = bare;
+    missingRuntime.insert(QStringLiteral("XDG_RUNTIME_DIR"), work.filePath(QStringLiteral("gone")));
+    traceWholeUse(QStringLiteral("no bus, a runtime folder that is missing"), missingRuntime);
+
+    // Where nothing can be written in the home folder, whoever the user: /proc takes nothing.
+    QProcessEnvironment readOnlyHome = bare;
+    readOnlyHome.insert(QStringLiteral("HOME"), QStringLiteral("/proc"));
+    traceWholeUse(QStringLiteral("no bus, no runtime folder, a home that takes nothing"), readOnlyHome);
 }
 
 // Start, Return opens the Results window and Alt+F4 closes it, twice, then Alt+F4 closes the
@@ -258,8 +281,11 @@ void tst_Safety::traceWholeUse(const QString &session, QProcessEnvironment envir
                    QStringLiteral("--output=") + traceFolder + QStringLiteral("/calls"), ProgramPath});
     QVERIFY2(program.waitForStarted(WindowTimeoutMs), qPrintable(program.errorString()));
 
+    QElapsedTimer sinceStart;
+    sinceStart.start();
     WindowId mainWindow = 0;
     QTRY_VERIFY_WITH_TIMEOUT((mainWindow = display->visibleWindow(MainTitle)) != 0, WindowTimeoutMs);
+    startTimes.insert(session, sinceStart.elapsed());
     for (int showing = 1; showing <= 2; ++showing) {
         QVERIFY(typeInto(mainWindow, QStringLiteral("Return")));
         WindowId results = 0;
@@ -319,6 +345,17 @@ void tst_Safety::startsNoOtherProcess()
 {
     const QList<SystemCall> processes = OtherProcesses(trace());
     QVERIFY2(processes.isEmpty(), Listed(processes, "other processes and programs").constData());
+}
+
+// Nothing is waited for that the session lacks. The margin takes in what strace and a busy
+// machine add; a program that waits for a bus to be launched takes seconds more.
+void tst_Safety::startsAsSoonAsOnADesktop()
+{
+    QFETCH(QString, session);
+    const qint64 onADesktop = startTimes.value(QStringLiteral("desktop session"));
+    const qint64 here = startTimes.value(session);
+    QVERIFY2(here <= 2 * onADesktop + 1000,
+             qPrintable(QStringLiteral("%1 ms to the main window, %2 ms on a desktop").arg(here).arg(onADesktop)));
 }
 
 void tst_Safety::copiesRunIndependently()

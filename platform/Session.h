@@ -1,0 +1,51 @@
+// The session the program starts in, as its environment tells it, and what the program
+// changes in its own environment so that Qt, in every kind of session, opens the X display,
+// starts no other process and creates no file or folder.
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QProcessEnvironment>
+#include <functional>
+#include <optional>
+
+// One variable of the program's own environment, set to a value or, with none, removed.
+struct TEnvironmentChange
+{
+    QByteArray name;
+    std::optional<QByteArray> value;
+
+    friend bool operator==(const TEnvironmentChange &, const TEnvironmentChange &) = default;
+};
+
+// Whether a path names something on disk.
+using TPathExists = std::function<bool(const QString &path)>;
+
+// For the program's whole life. On a Wayland desktop that offers X11, X11 is asked for: there
+// the program places its windows itself. Where no session bus is running, D-Bus is kept from
+// launching one, and a process with it, for Qt's accessibility bridge: no screen reader can
+// be listening there.
+QList<TEnvironmentChange> SessionChanges(const QProcessEnvironment &environment,
+                                         const TPathExists &exists);
+
+// While Qt starts. Qt looks for a runtime folder then, and where the session has none, it
+// creates one in the temporary folder; it is pointed where nothing can be created instead.
+QList<TEnvironmentChange> StartChanges(const QProcessEnvironment &environment,
+                                       const TPathExists &exists);
+
+// Whether a message of Qt's is about the runtime folder that StartChanges kept it from making.
+bool IsAboutTheMissingRuntimeFolder(const QString &message);
+
+// Applies the changes for Qt's start, and takes back those meant for the start alone when it
+// goes out of scope.
+class TQtStartEnvironment
+{
+public:
+    TQtStartEnvironment();
+    ~TQtStartEnvironment();
+    TQtStartEnvironment(const TQtStartEnvironment &) = delete;
+    TQtStartEnvironment &operator=(const TQtStartEnvironment &) = delete;
+
+private:
+    QList<TEnvironmentChange> undoAtEnd;
+};

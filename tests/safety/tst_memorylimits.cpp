@@ -1,0 +1,238 @@
+// The program under a limit on its address space, from far below what it needs to well above:
+// at every limit it works, or it ends at once with exit code 1 and one line saying that memory
+// ran out. It never hangs, never crashes and never says anything else.
+#include "x11display.h"
+#include "xserver.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTest>
+
+#include <optional>
+#include <sys/resource.h>
+
+namespace {
+
+constexpr int TimeoutMs = 20000;
+constexpr qint64 KiB = 1024;
+
+const QString ProgramPath = QStringLiteral(MORVALEN_EXECUTABLE);
+const QString MainTitle = QStringLiteral("Morvalen");
+const QString ResultsTitle = QStringLiteral("Results");
+const QByteArray OutOfMemoryLine = "morvalen: out of memory\n";
+
+// The sizes that place the limits of the table, read off the program at work.
+struct ProgramSizes
+{
+    qint64 loaded = 0;  // its executable and libraries, which the system maps before it runs
+    qint64 working = 0; // all it holds with both windows shown
+};
+
+// A KiB figure of /proc/PID/status, such as VmSize.
+qint64 StatusFigure(qint64 processId, const QByteArray &name)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(processId));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(name + ':'))
+            return line.mid(name.size() + 1).trimmed().split(' ').value(0).toLongLong() * KiB;
+    }
+    return 0;
+}
+
+// The address space of the files mapped into the process: what loading it takes.
+qint64 MappedFiles(qint64 processId)
+{
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(processId));
+    if (!maps.open(QIODevice::ReadOnly))
+        return 0;
+    // start-end perms offset device inode path
+    static const QRegularExpression mapping(QStringLiteral(R"(^([0-9a-f]+)-([0-9a-f]+) \S+ \S+ \S+ [1-9]\d* +/)"));
+    qint64 total = 0;
+    for (const QByteArray &line : maps.readAll().split('\n')) {
+        const QRegularExpressionMatch match = mapping.match(QString::fromLatin1(line));
+        if (match.hasMatch())
+            total += match.captured(2).toLongLong(nullptr, 16) - match.captured(1).toLongLong(nullptr, 16);
+    }
+    return total;
+}
+
+// A program started with its address space limited; one still running when the test ends is
+// killed.
+class LimitedProgram : public QProcess
+{
+public:
+    // A limit of 0 is none.
+    explicit LimitedProgram(qint64 limit)
+    {
+        if (limit > 0) {
+            setChildProcessModifier([bytes = rlim_t(limit)] {
+                const rlimit addressSpace{bytes, bytes};
+                setrlimit(RLIMIT_AS, &addressSpace);
+            });
+        }
+    }
+    ~LimitedProgram() override
+    {
+        if (state() != NotRunning) {
+            kill();
+            waitForFinished();
+        }
+    }
+};
+
+} // namespace
+
+class tst_MemoryLimits : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void worksOrSaysMemoryRanOut_data();
+    void worksOrSaysMemoryRanOut();
+
+private:
+    // How a run under a limit ended, in words; empty when it ended in one of the two ways
+    // allowed. A run that works is used as a person would: Return opens the Results window,
+    // and Alt+F4 closes it and then the main window.
+    QString runUnder(qint64 limit, bool *worked);
+    WindowId waitForWindow(const QString &title, QProcess &program) const;
+    bool typeInto(WindowId window, const QString &keys) const;
+
+    XServer server;
+    std::optional<X11Display> display;
+    ProgramSizes sizes;
+};
+
+void tst_MemoryLimits::initTestCase()
+{
+#ifdef MORVALEN_SANITIZED
+    QSKIP("AddressSanitizer reserves terabytes of address space for itself");
+#endif
+    QVERIFY2(server.start(), qPrintable(server.errorString()));
+    display.emplace(server.displayName());
+    QTRY_VERIFY_WITH_TIMEOUT(display->hasWindowManager(), TimeoutMs);
+
+    LimitedProgram program(0);
+    program.setProcessEnvironment(display->environment());
+    program.start(ProgramPath, {});
+    QVERIFY2(program.waitForStarted(TimeoutMs), qPrintable(program.errorString()));
+    const WindowId mainWindow = waitForWindow(MainTitle, program);
+    QVERIFY(mainWindow);
+    QVERIFY(typeInto(mainWindow, QStringLiteral("Return")));
+    QVERIFY(waitForWindow(ResultsTitle, program));
+    sizes = {MappedFiles(program.processId()), StatusFigure(program.processId(), "VmSize")};
+    QVERIFY2(sizes.loaded > 0 && sizes.working > sizes.loaded, "cannot read the program's sizes");
+    qInfo("The program maps %lld MiB of files and holds %lld MiB with both windows shown",
+          sizes.loaded / (KiB * KiB), sizes.working / (KiB * KiB));
+}
+
+void tst_MemoryLimits::worksOrSaysMemoryRanOut_data()
+{
+    QTest::addColumn<qint64>("limit"); // 0: none
+    QTest::addColumn<bool>("mustWork");
+    QTest::addColumn<bool>("mustSayMemoryRanOut");
+
+    // Below what its files take, the system cannot load the program at all.
+    const auto between = [this](double share) {
+        return qint64(sizes.loaded + share * (sizes.working - sizes.loaded));
+    };
+    QTest::newRow("just above what loading takes") << (between(0.05)) << false << true;
+    QTest::newRow("a quarter of the way to its working size") << (between(0.25)) << false << true;
+    QTest::newRow("half of the way") << (between(0.5)) << false << true;
+    QTest::newRow("three quarters of the way") << (between(0.75)) << false << false;
+    QTest::newRow("just below its working size") << (between(0.95)) << false << false;
+    QTest::newRow("its working size") << sizes.working << false << false;
+    QTest::newRow("a quarter above") << sizes.working * 5 / 4 << false << false;
+    QTest::newRow("half as much again") << sizes.working * 3 / 2 << false << false;
+    QTest::newRow("three times its working size") << sizes.working * 3 << true << false;
+    QTest::newRow("no limit") << qint64(0) << true << false;
+}
+
+void tst_MemoryLimits::worksOrSaysMemoryRanOut()
+{
+    QFETCH(qint64, limit);
+    QFETCH(bool, mustWork);
+    QFETCH(bool, mustSayMemoryRanOut);
+    if (limit > 0)
+        qInfo("limit: %lld MiB", limit / (KiB * KiB));
+
+    bool worked = false;
+    const QString fault = runUnder(limit, &worked);
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    if (mustWork)
+        QVERIFY2(worked, "said that memory ran out with room to spare");
+    if (mustSayMemoryRanOut)
+        QVERIFY2(!worked, "worked where it cannot have had what it needs");
+}
+
+QString tst_MemoryLimits::runUnder(qint64 limit, bool *worked)
+{
+    LimitedProgram program(limit);
+    program.setProcessEnvironment(display->environment());
+    program.start(ProgramPath, {});
+    if (!program.waitForStarted(TimeoutMs))
+        return program.errorString();
+
+    const auto howItEnded = [&program]() -> QString {
+        if (program.state() != QProcess::NotRunning && !program.waitForFinished(TimeoutMs))
+            return QStringLiteral("hung");
+        const QByteArray said = program.readAllStandardError();
+        if (program.exitStatus() == QProcess::CrashExit)
+            return QStringLiteral("crashed, saying: ") + QString::fromLocal8Bit(said);
+        if (program.exitCode() == 1 && said == OutOfMemoryLine)
+            return {};
+        return QStringLiteral("exit code %1, saying: %2").arg(program.exitCode())
+            .arg(QString::fromLocal8Bit(said));
+    };
+
+    const WindowId mainWindow = waitForWindow(MainTitle, program);
+    if (!mainWindow)
+        return howItEnded();
+    if (!typeInto(mainWindow, QStringLiteral("Return")))
+        return QStringLiteral("the main window could not be made active");
+    const WindowId results = waitForWindow(ResultsTitle, program);
+    if (!results)
+        return howItEnded();
+    if (!typeInto(results, QStringLiteral("alt+F4"))
+        || !QTest::qWaitFor([&] { return display->visibleWindow(ResultsTitle, program.processId()) == 0; },
+                            TimeoutMs))
+        return QStringLiteral("the Results window did not close");
+    if (!typeInto(mainWindow, QStringLiteral("alt+F4")) || !program.waitForFinished(TimeoutMs))
+        return QStringLiteral("the main window did not end the program");
+    if (program.exitStatus() != QProcess::NormalExit || program.exitCode() != 0)
+        return QStringLiteral("ended with exit code %1 after working").arg(program.exitCode());
+    *worked = true;
+    return {};
+}
+
+// The visible window of the program with this title; 0 once the program has ended, or when
+// none shows in time.
+WindowId tst_MemoryLimits::waitForWindow(const QString &title, QProcess &program) const
+{
+    WindowId window = 0;
+    const bool shownOrEnded = QTest::qWaitFor(
+        [&] {
+            if (program.state() == QProcess::NotRunning)
+                return true;
+            window = display->visibleWindow(title, program.processId());
+            return window != 0;
+        },
+        TimeoutMs);
+    return shownOrEnded && program.state() != QProcess::NotRunning ? window : 0;
+}
+
+bool tst_MemoryLimits::typeInto(WindowId window, const QString &keys) const
+{
+    display->activate(window);
+    if (!QTest::qWaitFor([&] { return display->activeWindow() == window; }, TimeoutMs))
+        return false;
+    display->pressKeys({keys});
+    return true;
+}
+
+QTEST_GUILESS_MAIN(tst_MemoryLimits)
+#include "tst_memorylimits.moc"
