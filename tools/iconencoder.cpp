@@ -6,6 +6,36 @@
 
 namespace {
 
+// One premultiplied channel back to straight alpha: value * 255 / alpha to the nearest whole
+// number, worked out exactly. Halfway values go to the even number, as Qt's vector conversion
+// rounds them.
+int unpremultipliedChannel(int value, int alpha)
+{
+    const int quotient = value * 255 / alpha;
+    const int twiceRemainder = 2 * (value * 255 % alpha);
+    const bool roundUp = twiceRemainder > alpha || (twiceRemainder == alpha && quotient % 2 == 1);
+    return quotient + (roundUp ? 1 : 0);
+}
+
+// QImage's own conversion divides through the processor's approximate reciprocal, so the same
+// drawing would give other bytes on another processor.
+QImage unpremultiplied(const QImage &image)
+{
+    QImage straight = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    straight.reinterpretAsFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < straight.height(); ++y) {
+        auto *row = reinterpret_cast<QRgb *>(straight.scanLine(y));
+        for (int x = 0; x < straight.width(); ++x) {
+            const int alpha = qAlpha(row[x]);
+            if (alpha != 0)
+                row[x] = qRgba(unpremultipliedChannel(qRed(row[x]), alpha),
+                               unpremultipliedChannel(qGreen(row[x]), alpha),
+                               unpremultipliedChannel(qBlue(row[x]), alpha), alpha);
+        }
+    }
+    return straight;
+}
+
 constexpr quint16 kIconResourceType = 1;
 constexpr int kDirectoryHeaderSize = 6;
 constexpr int kDirectoryEntrySize = 16;
@@ -32,7 +62,7 @@ QByteArray maskRow(const QImage &image, int y)
 
 QByteArray encodeDib(const QImage &image)
 {
-    const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+    const QImage argb = unpremultiplied(image);
     const int width = argb.width();
     const int height = argb.height();
     const quint32 colourBytes = quint32(width * height * 4);
@@ -74,13 +104,13 @@ QByteArray encodePng(const QImage &image)
     QByteArray png;
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
-    image.convertToFormat(QImage::Format_ARGB32).save(&buffer, "PNG");
+    unpremultiplied(image).save(&buffer, "PNG");
     return png;
 }
 
 QByteArray encodeRawRgba(const QImage &image)
 {
-    const QImage pixels = image.convertToFormat(QImage::Format_RGBA8888);
+    const QImage pixels = unpremultiplied(image).convertToFormat(QImage::Format_RGBA8888);
     QByteArray raw;
     for (int y = 0; y < pixels.height(); ++y)
         raw.append(reinterpret_cast<const char *>(pixels.constScanLine(y)), pixels.width() * 4);
