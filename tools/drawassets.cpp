@@ -2,9 +2,9 @@
 //
 //     drawassets OUTPUT_ASSETS_DIR
 //
-// Writes opening-diagram.jpg, results-table.jpg, icons/morvalen-SIZE.png, icons/morvalen.ico
-// and, at the sizes a window shows, icons/morvalen-SIZE.rgba. The build target `assets` runs
-// it on the project's assets/ folder.
+// Writes opening-diagram.jpg and results-table.jpg, each also at twice the size as NAME@2x.jpg,
+// icons/morvalen-SIZE.png, icons/morvalen.ico and, at the sizes a window shows,
+// icons/morvalen-SIZE.rgba. The build target `assets` runs it on the project's assets/ folder.
 
 #include "appicon.h"
 #include "iconencoder.h"
@@ -36,6 +36,12 @@ constexpr JpegSettings kDiagramJpeg{JpegSettings::Colour::Grey, 92, 150};
 // A high quality keeps the table's 1-pixel lines clean.
 constexpr JpegSettings kTableJpeg{JpegSettings::Colour::ColourSubsampled420, 94, 96};
 
+// Each picture as the windows show it at 100 %, and again for screens of twice the density,
+// where Qt looks for it under the name with "@2x". That one is drawn anew through a painter
+// scaled by 2, not enlarged, so that its lines and fills cover whole device pixels as at 1x
+// and its text is hinted at twice the size.
+constexpr int kPictureScales[] = {1, 2};
+
 constexpr int kIconSizes[] = {256, 128, 64, 48, 32, 16};
 // Title bar, taskbar and window switcher. The program gives its windows these images as raw
 // pixels, so that it sets its icon without an image decoder.
@@ -48,12 +54,28 @@ void writeFile(const QString &path, const QByteArray &contents)
         throw std::runtime_error(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()).toStdString());
 }
 
+QString pictureFileName(const QString &stem, int scale)
+{
+    return scale == 1 ? stem + ".jpg" : QStringLiteral("%1@%2x.jpg").arg(stem).arg(scale);
+}
+
+// A picture drawn at a scale states a density as many times higher.
+JpegSettings atScale(JpegSettings settings, int scale)
+{
+    settings.dotsPerInch *= scale;
+    return settings;
+}
+
 void writePictures(const QDir &assets)
 {
     const QFont labelFont = fontWithCapHeight(loadFontFamily(kLabelFont), kLabelCapHeight);
     const QFont tableFont = fontWithCapHeight(loadFontFamily(kTableFont), kTableCapHeight);
-    writeFile(assets.filePath("opening-diagram.jpg"), encodeJpeg(drawOpeningDiagram(labelFont), kDiagramJpeg));
-    writeFile(assets.filePath("results-table.jpg"), encodeJpeg(drawResultsTable(tableFont), kTableJpeg));
+    for (const int scale : kPictureScales) {
+        writeFile(assets.filePath(pictureFileName("opening-diagram", scale)),
+                  encodeJpeg(drawOpeningDiagram(labelFont, scale), atScale(kDiagramJpeg, scale)));
+        writeFile(assets.filePath(pictureFileName("results-table", scale)),
+                  encodeJpeg(drawResultsTable(tableFont, scale), atScale(kTableJpeg, scale)));
+    }
 }
 
 void writeIcons(const QDir &icons)

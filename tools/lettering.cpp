@@ -35,12 +35,26 @@ QFont fontWithCapHeight(const QString &family, qreal capHeight)
 
 void drawCentredText(QPainter &painter, const QPointF &centre, const QString &text)
 {
-    const QFontMetricsF metrics(painter.font());
-    const QPointF baselineStart(centre.x() - metrics.horizontalAdvance(text) / 2,
-                                centre.y() + metrics.capHeight() / 2);
+    // Under a painter's scale, as under a device pixel ratio, the glyphs would be hinted at the
+    // font's own size and only their outlines enlarged. The text is set in device pixels
+    // instead, with the font at the painter's scale, so that a picture drawn at twice the
+    // size has its letters hinted at twice the size.
+    const QTransform toDevice = painter.transform();
+    const qreal scale = std::sqrt(std::abs(toDevice.determinant()));
+    const QTransform turn(toDevice.m11() / scale, toDevice.m12() / scale,
+                          toDevice.m21() / scale, toDevice.m22() / scale, 0, 0);
+    QFont deviceFont = painter.font();
+    deviceFont.setPixelSize(int(std::lround(deviceFont.pixelSize() * scale)));
+
+    const QFontMetricsF metrics(deviceFont);
+    const QPointF baselineStart = toDevice.map(centre)
+            + turn.map(QPointF(-metrics.horizontalAdvance(text) / 2, metrics.capHeight() / 2));
     // Starting on a whole device pixel keeps the stems as sharp as the hinting made them,
     // also in rotated text.
-    const QTransform toDevice = painter.transform();
-    const QPointF onPixel = toDevice.map(baselineStart).toPoint();
-    painter.drawText(toDevice.inverted().map(onPixel), text);
+    const QPoint onPixel = baselineStart.toPoint();
+    painter.save();
+    painter.setTransform(turn * QTransform::fromTranslate(onPixel.x(), onPixel.y()));
+    painter.setFont(deviceFont);
+    painter.drawText(QPointF(0, 0), text);
+    painter.restore();
 }

@@ -23,5 +23,6 @@ QString loadFontFamily(const FontFile &file);
 // pixels, antialiased in grey only so that no colour fringes reach the pictures.
 QFont fontWithCapHeight(const QString &family, qreal capHeight);
 
-// Draws text in the painter's font with the middle of its capitals on centre.
+// Draws text in the painter's font with the middle of its capitals on centre; under a scaled
+// painter the font is set at the scaled size.
 void drawCentredText(QPainter &painter, const QPointF &centre, const QString &text);

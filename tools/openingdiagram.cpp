@@ -254,7 +254,7 @@ void drawSection(QPainter &painter)
     drawJamb(painter);
     painter.save();
     // Mirrors whole pixels onto whole pixels: the pixel at x covers x..x+1.
-    painter.setTransform(QTransform(-1, 0, 0, 1, kMirrorSum + 1, 0));
+    painter.setTransform(QTransform(-1, 0, 0, 1, kMirrorSum + 1, 0), true);
     drawJamb(painter);
     painter.restore();
     drawGlazing(painter);
@@ -267,12 +267,13 @@ void drawSection(QPainter &painter)
 
 } // namespace
 
-QImage drawOpeningDiagram(const QFont &labelFont)
+QImage drawOpeningDiagram(const QFont &labelFont, int scale)
 {
-    QImage picture(kPictureSize, QImage::Format_RGB32);
+    QImage picture(kPictureSize * scale, QImage::Format_RGB32);
     picture.fill(Qt::white);
 
     QPainter painter(&picture);
+    painter.scale(scale, scale);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setFont(labelFont);
 

@@ -94,12 +94,13 @@ void drawGrid(QPainter &painter)
 
 } // namespace
 
-QImage drawResultsTable(const QFont &textFont)
+QImage drawResultsTable(const QFont &textFont, int scale)
 {
-    QImage picture(kPictureSize, QImage::Format_RGB32);
+    QImage picture(kPictureSize * scale, QImage::Format_RGB32);
     picture.fill(Qt::white);
 
     QPainter painter(&picture);
+    painter.scale(scale, scale);
     painter.setRenderHint(QPainter::TextAntialiasing);
     painter.setFont(textFont);
     drawCells(painter);
