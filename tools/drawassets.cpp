@@ -3,8 +3,8 @@
 //     drawassets OUTPUT_ASSETS_DIR
 //
 // Writes opening-diagram.jpg and results-table.jpg, each also at twice the size as NAME@2x.jpg,
-// icons/morvalen-SIZE.png, icons/morvalen.ico and, at the sizes a window shows,
-// icons/morvalen-SIZE.rgba. The build target `assets` runs it on the project's assets/ folder.
+// and icons/morvalen-SIZE.png, icons/morvalen-SIZE.rgba and icons/morvalen.ico. The build
+// target `assets` runs it on the project's assets/ folder.
 
 #include "appicon.h"
 #include "iconencoder.h"
@@ -17,7 +17,6 @@
 #include <QGuiApplication>
 #include <QSaveFile>
 
-#include <algorithm>
 #include <cstdio>
 #include <stdexcept>
 
@@ -42,10 +41,9 @@ constexpr JpegSettings kTableJpeg{JpegSettings::Colour::ColourSubsampled420, 94,
 // and its text is hinted at twice the size.
 constexpr int kPictureScales[] = {1, 2};
 
+// The program gives its windows every size as raw pixels too, so that it sets its icon
+// without an image decoder.
 constexpr int kIconSizes[] = {256, 128, 64, 48, 32, 16};
-// Title bar, taskbar and window switcher. The program gives its windows these images as raw
-// pixels, so that it sets its icon without an image decoder.
-constexpr int kWindowIconSizes[] = {48, 32, 16};
 
 void writeFile(const QString &path, const QByteArray &contents)
 {
@@ -84,8 +82,7 @@ void writeIcons(const QDir &icons)
     for (const int size : kIconSizes) {
         images.append(drawAppIcon(size));
         writeFile(icons.filePath(QStringLiteral("morvalen-%1.png").arg(size)), encodePng(images.last()));
-        if (std::ranges::find(kWindowIconSizes, size) != std::end(kWindowIconSizes))
-            writeFile(icons.filePath(QStringLiteral("morvalen-%1.rgba").arg(size)), encodeRawRgba(images.last()));
+        writeFile(icons.filePath(QStringLiteral("morvalen-%1.rgba").arg(size)), encodeRawRgba(images.last()));
     }
     writeFile(icons.filePath("morvalen.ico"), encodeIco(images));
 }

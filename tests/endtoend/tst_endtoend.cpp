@@ -180,7 +180,7 @@ void tst_EndToEnd::mainWindowOpensAloneCentredInTheWorkArea()
                               centredPlace(display->frame(mainWindow).size(), workArea), TimeoutMs);
 }
 
-// At the sizes a window shows: title bar, taskbar and window switcher.
+// At every size a desktop asks for, from the title bar's to the window switcher's largest.
 void tst_EndToEnd::bothWindowsCarryTheApplicationIcon()
 {
     const QList<QImage> icons = display->icons(mainWindow);
@@ -192,7 +192,7 @@ void tst_EndToEnd::bothWindowsCarryTheApplicationIcon()
         QVERIFY2(difference.isEmpty(), qPrintable(drawn + u": "_s + difference));
     }
     std::ranges::sort(sides);
-    QCOMPARE(sides, (QList<int>{16, 32, 48}));
+    QCOMPARE(sides, (QList<int>{16, 32, 48, 64, 128, 256}));
 
     const WindowId results = pressReturnForResults();
     QVERIFY2(results, NothingOpened);

@@ -82,8 +82,11 @@ QList<QImage> X11Display::icons(WindowId window) const
 {
     // _NET_WM_ICON holds, for each image, its width, its height and then its pixels as ARGB
     // numbers. The format makes xprop print the numbers instead of drawing the icons as text.
+    // xprop reads only the first 250 KB of a property unless told more, less than an icon of
+    // 256 pixels and its smaller sizes.
     const QList<quint32> values = numbers(
-        windowTarget(window) + QStringList{u"-f"_s, u"_NET_WM_ICON"_s, u"32c"_s, u" = $0+"_s},
+        windowTarget(window) + QStringList{u"-len"_s, u"16777216"_s, u"-f"_s, u"_NET_WM_ICON"_s,
+                                           u"32c"_s, u" = $0+"_s},
         u"_NET_WM_ICON"_s);
     QList<QImage> images;
     qsizetype at = 0;
