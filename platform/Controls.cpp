@@ -2,10 +2,12 @@
 
 #include "Application.h"
 #include "Graphics.h"
+#include "PictureVariants.h"
 
 #include <QFocusEvent>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QResource>
 #include <QScopedValueRollback>
@@ -89,14 +91,35 @@ TImage::TImage(QWidget *parent)
 {
 }
 
-void TImage::LoadPicture(const QString &resourcePath)
+namespace {
+
+// A picture's JPEG stream, read in place from the program's resources.
+std::unique_ptr<TJPEGImage> PictureFromResource(const QString &resourcePath)
 {
     const QResource resource(resourcePath);
+    if (!resource.isValid())
+        throw EJPEGError("The picture " + resourcePath.toStdString() + " is missing");
+    return std::make_unique<TJPEGImage>(resource.uncompressedData());
+}
+
+// A view of the image's pixels, not a copy, for the device pixel ratio it is drawn for.
+QImage AtRatio(const QImage &image, qreal devicePixelRatio)
+{
+    QImage view(image.constBits(), image.width(), image.height(), image.bytesPerLine(),
+                image.format());
+    view.setDevicePixelRatio(devicePixelRatio);
+    return view;
+}
+
+} // namespace
+
+void TImage::LoadPicture(const QString &resourcePath)
+{
     try {
-        if (!resource.isValid())
-            throw EJPEGError("The picture " + resourcePath.toStdString() + " is missing");
-        picture = std::make_unique<TJPEGImage>(resource.uncompressedData());
+        picture = PictureFromResource(resourcePath);
         resize(picture->Size());
+        if (const QString path = TwiceTheSizePath(resourcePath); QResource(path).isValid())
+            twiceTheSizePath = path;
     } catch (const EJPEGError &) {
         Application->PostException(std::current_exception());
     }
@@ -107,15 +130,50 @@ TJPEGImage *TImage::Picture() const
     return picture.get();
 }
 
+const QImage &TImage::TwiceTheSize()
+{
+    if (!twiceTheSize) {
+        twiceTheSize = PictureFromResource(twiceTheSizePath);
+        if (twiceTheSize->Size() != picture->Size() * 2)
+            throw EJPEGError("The picture " + twiceTheSizePath.toStdString()
+                             + " is not drawn at twice the size of the picture");
+    }
+    return twiceTheSize->Bitmap();
+}
+
+const QImage &TImage::Shown(qreal devicePixelRatio)
+{
+    if (!shown.isNull() && shown.devicePixelRatio() == devicePixelRatio)
+        return shown;
+    const TPictureVariant variant = PictureVariantFor(picture->Size(), devicePixelRatio);
+    const bool fromTwiceTheSize = variant.drawnAt == 2 && !twiceTheSizePath.isEmpty();
+    const QImage &drawing = fromTwiceTheSize ? TwiceTheSize() : picture->Bitmap();
+    const bool pixelForPixel = drawing.size() == variant.shownSize;
+    if (pixelForPixel) {
+        shown = AtRatio(drawing, devicePixelRatio);
+    } else {
+        shown = drawing.scaled(variant.shownSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        shown.setDevicePixelRatio(devicePixelRatio);
+    }
+    // The drawing at twice the size is kept only while it is shown as it is.
+    if (!(fromTwiceTheSize && pixelForPixel))
+        twiceTheSize.reset();
+    return shown;
+}
+
 void TImage::paintEvent(QPaintEvent *)
 {
     if (!picture)
         return;
+    QPainter painter(this);
     try {
-        QPainter(this).drawImage(QPoint(0, 0), picture->Bitmap());
+        // The device painted on, which may be another than the window's screen.
+        painter.drawImage(QPoint(0, 0), Shown(painter.paintEngine()->paintDevice()->devicePixelRatioF()));
     } catch (const EJPEGError &) {
         // Reported once; the area stays blank from then on.
         picture.reset();
+        twiceTheSize.reset();
+        shown = QImage();
         Application->PostException(std::current_exception());
     }
 }

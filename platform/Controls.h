@@ -38,22 +38,35 @@ private:
 };
 
 // A picture area that takes its picture's size as soon as it is given one and draws the
-// picture unscaled at its top-left corner. A faulty picture is reported and left blank.
+// picture unscaled at its top-left corner, as sharp as the screen allows: at a device pixel
+// ratio above 1 from the picture's drawing at twice the size, pixel for pixel at a ratio of 2
+// and resampled once, smoothly, to the screen's device pixels at any other. Only the drawing
+// shown is decoded, at the first paint. A faulty picture is reported and left blank.
 class TImage : public QWidget
 {
     Q_OBJECT
 public:
     explicit TImage(QWidget *parent);
 
-    // The picture's JPEG stream is read in place from the program's resources.
+    // The picture's JPEG stream is read in place from the program's resources, and so is its
+    // drawing at twice the size where there is one.
     void LoadPicture(const QString &resourcePath);
+    // The picture at its own size.
     TJPEGImage *Picture() const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    // The picture as a device of this pixel ratio shows it, made when first asked for and kept
+    // until another ratio is asked for.
+    const QImage &Shown(qreal devicePixelRatio);
+    const QImage &TwiceTheSize();
+
     std::unique_ptr<TJPEGImage> picture;
+    QString twiceTheSizePath;
+    std::unique_ptr<TJPEGImage> twiceTheSize;
+    QImage shown;
 };
 
 // A push button that is pressed by Space, or by an unmodified Enter, only while it has the

@@ -506,28 +506,40 @@ void tst_Pictures::faultyPictureIsReportedAndLeftBlank_data()
 {
     QTest::addColumn<QString>("resource");
     QTest::addColumn<QSize>("sizeFromHeader"); // empty: no header could be read
+    QTest::addColumn<qreal>("ratio");          // the device pixel ratio it is painted at
     QTest::addColumn<QString>("mentioned");
-    QTest::newRow("missing: reported when loaded") << ":/pictures/missing.jpg" << QSize()
-                                                   << "missing.jpg";
+    QTest::newRow("missing: reported when loaded")
+        << ":/pictures/missing.jpg" << QSize() << 1.0 << "missing.jpg";
     QTest::newRow("cut off in its pixels: reported when painted")
-        << ":/fixtures/truncated-table.jpg" << QSize(647, 407) << "picture";
+        << ":/fixtures/truncated-table.jpg" << QSize(647, 407) << 1.0 << "picture";
+    QTest::newRow("drawing at twice the size cut off: reported when painted at twice the density")
+        << ":/fixtures/twice-cut-off.jpg" << QSize(32, 24) << 2.0 << "picture";
+    QTest::newRow("drawing at twice the size of another size: reported when painted so")
+        << ":/fixtures/twice-misdrawn.jpg" << QSize(32, 24) << 1.5 << "not drawn at twice the size";
 }
 
 void tst_Pictures::faultyPictureIsReportedAndLeftBlank()
 {
     QFETCH(QString, resource);
     QFETCH(QSize, sizeFromHeader);
+    QFETCH(qreal, ratio);
     QFETCH(QString, mentioned);
 
     QWidget host;
     auto *image = new TImage(&host);
     MessageBoxCloser boxes;
+    const auto painted = [image, ratio] {
+        QImage device(image->size() * ratio, QImage::Format_RGB32);
+        device.setDevicePixelRatio(ratio);
+        image->render(&device);
+        return device;
+    };
 
     image->LoadPicture(resource);
     if (sizeFromHeader.isValid()) {
         QVERIFY(image->Picture());
         QCOMPARE(image->size(), sizeFromHeader);
-        image->grab(); // the first paint decodes, and meets the fault
+        painted(); // the first paint decodes, and meets the fault
     }
     QTRY_COMPARE(boxes.seen.size(), 1);
     QCOMPARE(boxes.seen.first().icon, QMessageBox::Critical);
@@ -536,7 +548,7 @@ void tst_Pictures::faultyPictureIsReportedAndLeftBlank()
     QCOMPARE(image->Picture(), nullptr);
 
     // Painting the blank area draws nothing and reports nothing more.
-    const QImage blank = image->grab().toImage();
+    const QImage blank = painted();
     QImage uniform(blank.size(), blank.format());
     uniform.fill(blank.pixel(0, 0));
     const QString difference = FirstDifference(blank, uniform);

@@ -1,0 +1,16 @@
+#include "PictureVariants.h"
+
+TPictureVariant PictureVariantFor(const QSize &size, qreal devicePixelRatio)
+{
+    return {devicePixelRatio > 1 ? 2 : 1,
+            QSize(qRound(size.width() * devicePixelRatio), qRound(size.height() * devicePixelRatio))};
+}
+
+QString TwiceTheSizePath(const QString &picturePath)
+{
+    const qsizetype dot = picturePath.lastIndexOf(QLatin1Char('.'));
+    const qsizetype slash = picturePath.lastIndexOf(QLatin1Char('/'));
+    if (dot <= slash + 1)
+        return picturePath + QStringLiteral("@2x");
+    return picturePath.left(dot) + QStringLiteral("@2x") + picturePath.mid(dot);
+}

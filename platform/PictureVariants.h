@@ -1,0 +1,23 @@
+// Which drawing of a picture a screen shows, and at what size. Each picture comes drawn at its
+// own size and again at twice the size; a screen of any device pixel ratio shows the nearer
+// one, resampled to the screen's device pixels where it does not fit them pixel for pixel.
+#pragma once
+
+#include <QSize>
+#include <QString>
+
+struct TPictureVariant
+{
+    int drawnAt;      // 1: the picture at its own size, 2: its drawing at twice the size
+    QSize shownSize;  // in device pixels
+
+    friend bool operator==(const TPictureVariant &, const TPictureVariant &) = default;
+};
+
+// For a picture of this size: at a ratio of 1 or less its own drawing, above 1 the one at
+// twice the size; its size on the screen is the picture's size times the ratio, rounded.
+TPictureVariant PictureVariantFor(const QSize &size, qreal devicePixelRatio);
+
+// Where the drawing at twice the size is kept: beside the picture, under its name with "@2x",
+// as Qt names such drawings.
+QString TwiceTheSizePath(const QString &picturePath);

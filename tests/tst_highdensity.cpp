@@ -1,0 +1,209 @@
+// The windows on screens of six device pixel ratios side by side, from 1 to 3, as a window
+// meets them when it is moved from one to the next: each picture is shown from the drawing
+// the ratio calls for, at the screen's own resolution, and no text is cut off.
+#include "JPEGImage.h"
+#include "ProgramWindows.h"
+
+#include <QApplication>
+#include <QResource>
+#include <QScreen>
+#include <QTest>
+#include <cmath>
+
+namespace {
+
+// How far apart two images of the same size are: the mean difference of their channels.
+double MeanDifference(const QImage &a, const QImage &b)
+{
+    const QImage first = a.convertToFormat(QImage::Format_RGB32);
+    const QImage second = b.convertToFormat(QImage::Format_RGB32);
+    double total = 0;
+    for (int y = 0; y < first.height(); ++y) {
+        const auto *p = reinterpret_cast<const QRgb *>(first.constScanLine(y));
+        const auto *q = reinterpret_cast<const QRgb *>(second.constScanLine(y));
+        for (int x = 0; x < first.width(); ++x) {
+            total += std::abs(qRed(p[x]) - qRed(q[x])) + std::abs(qGreen(p[x]) - qGreen(q[x]))
+                   + std::abs(qBlue(p[x]) - qBlue(q[x]));
+        }
+    }
+    return total / (3.0 * first.width() * first.height());
+}
+
+QImage Decoded(const QString &resourcePath)
+{
+    const QResource resource(resourcePath);
+    return TJPEGImage(resource.uncompressedData()).Bitmap();
+}
+
+QScreen *ScreenOfRatio(qreal ratio)
+{
+    for (QScreen *screen : QGuiApplication::screens()) {
+        if (screen->devicePixelRatio() == ratio)
+            return screen;
+    }
+    return nullptr;
+}
+
+// The bounds of what is drawn in an image on its background, the colour of its last pixel.
+QRect InkBounds(const QImage &image)
+{
+    const QRgb background = image.pixel(image.width() - 1, image.height() - 1);
+    QRect bounds;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (image.pixel(x, y) != background)
+                bounds |= QRect(x, y, 1, 1);
+        }
+    }
+    return bounds;
+}
+
+const QList<qreal> Ratios{1, 1.25, 1.5, 1.75, 2, 3};
+
+} // namespace
+
+class tst_HighDensity : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void picturesAtTheScreensResolution_data();
+    void picturesAtTheScreensResolution();
+    void onlyTheDrawingShownIsDecoded();
+    void textsAreNotCutOff_data();
+    void textsAreNotCutOff();
+
+private:
+    // Moves the main window onto the screen of that ratio and waits for it to be painted there.
+    bool moveOntoRatio(qreal ratio);
+
+    std::unique_ptr<ProgramWindows> windows;
+};
+
+void tst_HighDensity::initTestCase()
+{
+    for (const qreal ratio : Ratios)
+        QVERIFY2(ScreenOfRatio(ratio), qPrintable(QString("no screen of ratio %1").arg(ratio)));
+}
+
+void tst_HighDensity::init()
+{
+    windows = std::make_unique<ProgramWindows>();
+    Form1->Show();
+    QVERIFY(QTest::qWaitForWindowExposed(Form1));
+}
+
+void tst_HighDensity::cleanup()
+{
+    windows.reset();
+}
+
+bool tst_HighDensity::moveOntoRatio(qreal ratio)
+{
+    Form1->move(ScreenOfRatio(ratio)->geometry().topLeft() + QPoint(40, 30));
+    return QTest::qWaitFor([ratio] { return Form1->devicePixelRatio() == ratio; });
+}
+
+void tst_HighDensity::picturesAtTheScreensResolution_data()
+{
+    QTest::addColumn<bool>("results");
+    QTest::addColumn<qreal>("ratio");
+    for (const bool results : {false, true}) {
+        for (const qreal ratio : Ratios) {
+            QTest::addRow("%s at %g", results ? "results table" : "opening diagram", ratio)
+                << results << ratio;
+        }
+    }
+}
+
+// The windows are moved through the screens in turn, so each row also shows the picture
+// drawn anew when its window reaches a screen of another ratio.
+void tst_HighDensity::picturesAtTheScreensResolution()
+{
+    QFETCH(bool, results);
+    QFETCH(qreal, ratio);
+    const QString picture = results ? ":/pictures/results-table" : ":/pictures/opening-diagram";
+    const QSize size = results ? QSize(647, 407) : QSize(450, 596);
+
+    for (const qreal before : {1.0, ratio}) {
+        QVERIFY(moveOntoRatio(before));
+        QImage shown;
+        if (results)
+            WhileResultsShown([&] { shown = Form2->Image1->grab().toImage(); });
+        else
+            shown = Form1->Image1->grab().toImage();
+        if (before != ratio)
+            continue;
+
+        QCOMPARE(Form2->size(), QSize(647, 407));
+        QCOMPARE(shown.size(), QSize(qRound(size.width() * ratio), qRound(size.height() * ratio)));
+        const QImage own = Decoded(picture + ".jpg");
+        const QImage twice = Decoded(picture + "@2x.jpg");
+        if (ratio == 1 || ratio == 2) {
+            shown.setDevicePixelRatio(1);
+        QCOMPARE(shown.convertToFormat(QImage::Format_RGB32), ratio == 1 ? own : twice);
+            continue;
+        }
+        // Elsewhere the drawing at twice the size, resampled: close to it, and clearly closer
+        // than the picture at its own size would come.
+        const auto resampled = [&shown](const QImage &drawing) {
+            return drawing.scaled(shown.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        };
+        const double fromTwice = MeanDifference(shown, resampled(twice));
+        const double fromOwn = MeanDifference(shown, resampled(own));
+        QVERIFY2(fromTwice < 1 && fromTwice * 2 < fromOwn,
+                 qPrintable(QString("%1 from the drawing at twice the size, %2 from the picture")
+                                .arg(fromTwice).arg(fromOwn)));
+    }
+}
+
+// Where the Results window first shows on a screen of twice the density, its picture at its
+// own size is never decoded.
+void tst_HighDensity::onlyTheDrawingShownIsDecoded()
+{
+    QVERIFY(moveOntoRatio(2));
+    QImage shown;
+    WhileResultsShown([&] { shown = Form2->Image1->grab().toImage(); });
+    QCOMPARE(shown.size(), QSize(1294, 814));
+    QVERIFY(!Form2->Image1->Picture()->IsDecoded());
+}
+
+void tst_HighDensity::textsAreNotCutOff_data()
+{
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<qreal>("ratio");
+    for (const char *label : {"Label1", "Label2", "Label3", "Label4", "Label5", "Label6", "Label7",
+                              "Label8"}) {
+        for (const qreal ratio : Ratios)
+            QTest::addRow("%s at %g", label, ratio) << QString(label) << ratio;
+    }
+}
+
+// Given room to spare below and, unless centred or wrapped, beside it, a label's text must draw
+// inside the label's own bounds.
+void tst_HighDensity::textsAreNotCutOff()
+{
+    QFETCH(QString, label);
+    QFETCH(qreal, ratio);
+    QVERIFY(moveOntoRatio(ratio));
+
+    auto *text = Form1->findChild<TLabel *>(label, Qt::FindDirectChildrenOnly);
+    QVERIFY(text);
+    const QRect bounds(QPoint(0, 0), text->size() * ratio);
+    const bool fixedWidth = text->wordWrap() || text->alignment().testFlag(Qt::AlignHCenter);
+    const QSize roomToSpare(fixedWidth ? 0 : 40, 20);
+    text->resize(text->size() + roomToSpare);
+    const QRect ink = InkBounds(text->grab().toImage());
+    QVERIFY2(!ink.isEmpty(), "nothing drawn");
+    QVERIFY2(ink.bottom() < bounds.bottom() + 1 && (fixedWidth || ink.right() < bounds.right() + 1),
+             qPrintable(QString("text drawn to (%1, %2), beyond %3 x %4")
+                            .arg(ink.right()).arg(ink.bottom()).arg(bounds.width()).arg(bounds.height())));
+    if (text->alignment().testFlag(Qt::AlignHCenter))
+        QVERIFY(ink.width() <= bounds.width());
+}
+
+QTEST_MAIN(tst_HighDensity)
+#include "tst_highdensity.moc"
