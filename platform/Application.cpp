@@ -1,5 +1,6 @@
 #include "Application.h"
 
+#include "ApplicationIcon.h"
 #include "Graphics.h"
 #include "OutOfMemory.h"
 #include "ProgramName.h"
@@ -7,15 +8,10 @@
 #include "StartUpMessages.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QFileInfo>
 #include <QFontDatabase>
-#include <QIcon>
 #include <QMessageBox>
-#include <QPixmap>
-#include <QResource>
 #include <algorithm>
-#include <cmath>
 #include <iterator>
 #include <new>
 #include <cstdio>
@@ -41,21 +37,6 @@ public:
         }
     }
 };
-
-// The application icon at the sizes a window shows: title bar, taskbar and window switcher.
-// Each image is square, raw RGBA pixels read in place, so no image decoder is loaded for it.
-QIcon MainIcon()
-{
-    QIcon icon;
-    const QDir group(QStringLiteral(":/MAINICON"));
-    for (const QString &name : group.entryList(QDir::Files)) {
-        const QResource image(group.filePath(name));
-        Q_ASSERT(image.compressionAlgorithm() == QResource::NoCompression);
-        const int side = int(std::lround(std::sqrt(image.size() / 4.0)));
-        icon.addPixmap(QPixmap::fromImage(QImage(image.data(), side, side, QImage::Format_RGBA8888)));
-    }
-    return icon;
-}
 
 QString InnermostMessage(const std::exception &error)
 {
@@ -113,7 +94,7 @@ void TApplication::Initialize()
         qtApplication = std::make_unique<TQtApplication>(argc, argv);
     }
     QApplication::setQuitOnLastWindowClosed(false);
-    QApplication::setWindowIcon(MainIcon());
+    QApplication::setWindowIcon(ApplicationIcon(QStringLiteral(":/MAINICON")));
     // A control's text is laid out once in the application's font before the control gets its
     // own; with the windows' default font there, the desktop's font is never loaded for it.
     // What the desktop draws for the program, its menus and message boxes, keeps its font.
