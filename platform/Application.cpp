@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QMessageBox>
+#include <QScreen>
 #include <algorithm>
 #include <iterator>
 #include <new>
@@ -37,6 +38,14 @@ public:
         }
     }
 };
+
+qreal LargestDevicePixelRatio()
+{
+    qreal largest = 1;
+    for (const QScreen *screen : QGuiApplication::screens())
+        largest = std::max(largest, screen->devicePixelRatio());
+    return largest;
+}
 
 QString InnermostMessage(const std::exception &error)
 {
@@ -82,7 +91,7 @@ void TApplication::Initialize()
         ExitOnFailedAllocation();
         // Qt does not survive memory running out while it starts or paints; the program says
         // at once that it cannot have what it will need.
-        if (!AddressSpaceAvailable(AddressSpaceNeededAfterStart()))
+        if (!AddressSpaceAvailable(AddressSpaceToStartQt()))
             ExitOutOfMemory();
         // The program takes no command line: Qt is given the program's name alone.
         static char name[sizeof ProgramName];
@@ -92,6 +101,8 @@ void TApplication::Initialize()
         const TQtStartEnvironment environment;
         const TStartUpMessages messages;
         qtApplication = std::make_unique<TQtApplication>(argc, argv);
+        if (!AddressSpaceAvailable(AddressSpaceForTheWindows(LargestDevicePixelRatio())))
+            ExitOutOfMemory();
     }
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setWindowIcon(ApplicationIcon(QStringLiteral(":/MAINICON")));

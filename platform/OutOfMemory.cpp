@@ -92,13 +92,19 @@ void (*const exitOnFailedAllocationFromTheStart)(int, char **, char **) =
 } // namespace
 #endif
 
-std::size_t AddressSpaceNeededAfterStart()
+// Each budget is about twice what was measured: 7 MB besides the stack to start Qt, and for
+// the windows 5 MB, and 6 MB for every unit of the ratio's square.
+std::size_t AddressSpaceToStartQt()
 {
-    // About 30 MB measured at a device pixel ratio of 2, with room to spare.
-    constexpr std::size_t Mapped = 64 * MiB;
-    // The X event reader, the D-Bus connection and Qt's painting helpers, one for each core.
-    const std::size_t threads = 2 + std::size_t(QThread::idealThreadCount());
-    return Mapped + threads * ThreadStackSize();
+    return 16 * MiB + ThreadStackSize();
+}
+
+std::size_t AddressSpaceForTheWindows(qreal devicePixelRatio)
+{
+    const std::size_t shown = std::size_t(16 * MiB * devicePixelRatio * devicePixelRatio);
+    // The D-Bus connection's thread and a painting helper for each core.
+    const std::size_t threads = 1 + std::size_t(QThread::idealThreadCount());
+    return 16 * MiB + shown + threads * ThreadStackSize();
 }
 
 bool AddressSpaceAvailable(std::size_t bytes)

@@ -3,6 +3,7 @@
 // for a thread that could not be started.
 #pragma once
 
+#include <QtGlobal>
 #include <cstddef>
 
 // Says that memory ran out and ends the process with exit code 1.
@@ -11,9 +12,14 @@
 // From here on, an allocation that fails, in the program or in Qt, ends the program so.
 void ExitOnFailedAllocation();
 
-// The address space the program needs once it has started: Qt's plugins and fonts, the heap,
-// the windows' backing stores and the decoded pictures, and the stacks of Qt's threads.
-std::size_t AddressSpaceNeededAfterStart();
+// The address space that Qt takes to start: its platform plugin and the libraries that comes
+// with, its fonts, and the thread that reads the X connection.
+std::size_t AddressSpaceToStartQt();
+
+// The address space that the windows take at the largest device pixel ratio of the screens:
+// their backing stores and their pictures as shown, which grow with the square of the ratio,
+// Qt's painting threads and its D-Bus connection.
+std::size_t AddressSpaceForTheWindows(qreal devicePixelRatio);
 
 // Whether the process may still map this many bytes under its address-space limit.
 bool AddressSpaceAvailable(std::size_t bytes);

@@ -1,6 +1,7 @@
-// The program under a limit on its address space, from far below what it needs to well above:
-// at every limit it works, or it ends at once with exit code 1 and one line saying that memory
-// ran out. It never hangs, never crashes and never says anything else.
+// The program under a limit on its address space, from far below what it needs to well above,
+// on a screen of 100 % and of 200 %: at every limit it works, or it ends at once with exit code
+// 1 and one line saying that memory ran out. It never hangs, never crashes and never says
+// anything else.
 #include "x11display.h"
 #include "xserver.h"
 
@@ -95,16 +96,17 @@ private slots:
     void worksOrSaysMemoryRanOut();
 
 private:
+    QProcessEnvironment environmentAt(int percent) const;
     // How a run under a limit ended, in words; empty when it ended in one of the two ways
     // allowed. A run that works is used as a person would: Return opens the Results window,
     // and Alt+F4 closes it and then the main window.
-    QString runUnder(qint64 limit, bool *worked);
+    QString runUnder(qint64 limit, int percent, bool *worked);
     WindowId waitForWindow(const QString &title, QProcess &program) const;
     bool typeInto(WindowId window, const QString &keys) const;
 
     XServer server;
     std::optional<X11Display> display;
-    ProgramSizes sizes;
+    QMap<int, ProgramSizes> sizesAt; // by screen scale, in per cent
 };
 
 void tst_MemoryLimits::initTestCase()
@@ -112,48 +114,69 @@ void tst_MemoryLimits::initTestCase()
 #ifdef MORVALEN_SANITIZED
     QSKIP("AddressSanitizer reserves terabytes of address space for itself");
 #endif
-    QVERIFY2(server.start(), qPrintable(server.errorString()));
+    // Room for the main window at 200 %.
+    QVERIFY2(server.start(QSize(2560, 1920)), qPrintable(server.errorString()));
     display.emplace(server.displayName());
     QTRY_VERIFY_WITH_TIMEOUT(display->hasWindowManager(), TimeoutMs);
 
-    LimitedProgram program(0);
-    program.setProcessEnvironment(display->environment());
-    program.start(ProgramPath, {});
-    QVERIFY2(program.waitForStarted(TimeoutMs), qPrintable(program.errorString()));
-    const WindowId mainWindow = waitForWindow(MainTitle, program);
-    QVERIFY(mainWindow);
-    QVERIFY(typeInto(mainWindow, QStringLiteral("Return")));
-    QVERIFY(waitForWindow(ResultsTitle, program));
-    sizes = {MappedFiles(program.processId()), StatusFigure(program.processId(), "VmSize")};
-    QVERIFY2(sizes.loaded > 0 && sizes.working > sizes.loaded, "cannot read the program's sizes");
-    qInfo("The program maps %lld MiB of files and holds %lld MiB with both windows shown",
-          sizes.loaded / (KiB * KiB), sizes.working / (KiB * KiB));
+    for (const int percent : {100, 200}) {
+        LimitedProgram program(0);
+        program.setProcessEnvironment(environmentAt(percent));
+        program.start(ProgramPath, {});
+        QVERIFY2(program.waitForStarted(TimeoutMs), qPrintable(program.errorString()));
+        const WindowId mainWindow = waitForWindow(MainTitle, program);
+        QVERIFY(mainWindow);
+        QVERIFY(typeInto(mainWindow, QStringLiteral("Return")));
+        QVERIFY(waitForWindow(ResultsTitle, program));
+        const ProgramSizes sizes{MappedFiles(program.processId()),
+                                 StatusFigure(program.processId(), "VmSize")};
+        QVERIFY2(sizes.loaded > 0 && sizes.working > sizes.loaded, "cannot read the program's sizes");
+        qInfo("At %d %%, the program maps %lld MiB of files and holds %lld MiB with both windows shown",
+              percent, sizes.loaded / (KiB * KiB), sizes.working / (KiB * KiB));
+        sizesAt.insert(percent, sizes);
+    }
+}
+
+QProcessEnvironment tst_MemoryLimits::environmentAt(int percent) const
+{
+    QProcessEnvironment environment = display->environment();
+    environment.insert(QStringLiteral("QT_SCALE_FACTOR"), QString::number(percent / 100.0));
+    return environment;
 }
 
 void tst_MemoryLimits::worksOrSaysMemoryRanOut_data()
 {
+    QTest::addColumn<int>("percent"); // the screen's scale
     QTest::addColumn<qint64>("limit"); // 0: none
     QTest::addColumn<bool>("mustWork");
     QTest::addColumn<bool>("mustSayMemoryRanOut");
 
-    // Below what its files take, the system cannot load the program at all.
-    const auto between = [this](double share) {
-        return qint64(sizes.loaded + share * (sizes.working - sizes.loaded));
-    };
-    QTest::newRow("just above what loading takes") << (between(0.05)) << false << true;
-    QTest::newRow("a quarter of the way to its working size") << (between(0.25)) << false << true;
-    QTest::newRow("half of the way") << (between(0.5)) << false << true;
-    QTest::newRow("three quarters of the way") << (between(0.75)) << false << false;
-    QTest::newRow("just below its working size") << (between(0.95)) << false << false;
-    QTest::newRow("its working size") << sizes.working << false << false;
-    QTest::newRow("a quarter above") << sizes.working * 5 / 4 << false << false;
-    QTest::newRow("half as much again") << sizes.working * 3 / 2 << false << false;
-    QTest::newRow("three times its working size") << sizes.working * 3 << true << false;
-    QTest::newRow("no limit") << qint64(0) << true << false;
+    for (auto at = sizesAt.cbegin(); at != sizesAt.cend(); ++at) {
+        const int percent = at.key();
+        const ProgramSizes sizes = at.value();
+        // Below what its files take, the system cannot load the program at all.
+        const auto between = [&sizes](double share) {
+            return qint64(sizes.loaded + share * (sizes.working - sizes.loaded));
+        };
+        const auto row = [percent](const char *what, qint64 limit, bool mustWork, bool mustSay) {
+            QTest::addRow("%d %%, %s", percent, what) << percent << limit << mustWork << mustSay;
+        };
+        row("just above what loading takes", between(0.05), false, true);
+        row("a quarter of the way to its working size", between(0.25), false, true);
+        row("half of the way", between(0.5), false, true);
+        row("three quarters of the way", between(0.75), false, false);
+        row("just below its working size", between(0.95), false, false);
+        row("its working size", sizes.working, false, false);
+        row("a quarter above", sizes.working * 5 / 4, false, false);
+        row("half as much again", sizes.working * 3 / 2, false, false);
+        row("three times its working size", sizes.working * 3, true, false);
+        row("no limit", 0, true, false);
+    }
 }
 
 void tst_MemoryLimits::worksOrSaysMemoryRanOut()
 {
+    QFETCH(int, percent);
     QFETCH(qint64, limit);
     QFETCH(bool, mustWork);
     QFETCH(bool, mustSayMemoryRanOut);
@@ -161,7 +184,7 @@ void tst_MemoryLimits::worksOrSaysMemoryRanOut()
         qInfo("limit: %lld MiB", limit / (KiB * KiB));
 
     bool worked = false;
-    const QString fault = runUnder(limit, &worked);
+    const QString fault = runUnder(limit, percent, &worked);
     QVERIFY2(fault.isEmpty(), qPrintable(fault));
     if (mustWork)
         QVERIFY2(worked, "said that memory ran out with room to spare");
@@ -169,10 +192,10 @@ void tst_MemoryLimits::worksOrSaysMemoryRanOut()
         QVERIFY2(!worked, "worked where it cannot have had what it needs");
 }
 
-QString tst_MemoryLimits::runUnder(qint64 limit, bool *worked)
+QString tst_MemoryLimits::runUnder(qint64 limit, int percent, bool *worked)
 {
     LimitedProgram program(limit);
-    program.setProcessEnvironment(display->environment());
+    program.setProcessEnvironment(environmentAt(percent));
     program.start(ProgramPath, {});
     if (!program.waitForStarted(TimeoutMs))
         return program.errorString();

@@ -28,15 +28,16 @@ XServer::~XServer()
     Stop(server);
 }
 
-bool XServer::start()
+bool XServer::start(QSize screenSize)
 {
     // Xvfb picks a free display number and writes it to the descriptor given, its output, once
     // it takes connections. -noreset keeps the server as it is, keyboard included, whenever its
     // last client leaves; a reset would refuse the clients that come meanwhile. Its log is not
     // read, and an unread pipe would stall the server once full.
     server.setStandardErrorFile(QProcess::nullDevice());
-    server.start(u"Xvfb"_s, {u"-displayfd"_s, u"1"_s, u"-noreset"_s, u"-screen"_s, u"0"_s,
-                             u"1280x1024x24"_s, u"-dpi"_s, u"96"_s, u"-nolisten"_s, u"tcp"_s});
+    const QString screen = u"%1x%2x24"_s.arg(screenSize.width()).arg(screenSize.height());
+    server.start(u"Xvfb"_s, {u"-displayfd"_s, u"1"_s, u"-noreset"_s, u"-screen"_s, u"0"_s, screen,
+                             u"-dpi"_s, u"96"_s, u"-nolisten"_s, u"tcp"_s});
     const QDeadlineTimer deadline(StartTimeoutMs);
     while (!server.canReadLine() && server.waitForReadyRead(int(deadline.remainingTime()))) {
     }

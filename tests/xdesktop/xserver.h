@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QProcess>
+#include <QSize>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -16,7 +17,7 @@ public:
 
     // Starts Xvfb and openbox; false, with errorString(), if either cannot be started. The
     // window manager takes a moment more to manage the display (X11Display::hasWindowManager).
-    bool start();
+    bool start(QSize screenSize = QSize(1280, 1024));
     QString errorString() const;
 
     int displayNumber() const;
