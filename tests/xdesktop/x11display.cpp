@@ -142,6 +142,11 @@ QImage X11Display::capture(WindowId window) const
         run(u"import"_s, {u"-window"_s, QString::number(window), u"ppm:-"_s}), "PPM");
 }
 
+void X11Display::setResources(const QString &resources) const
+{
+    run(u"xrdb"_s, {u"-nocpp"_s, u"-load"_s, u"-"_s}, resources.toUtf8());
+}
+
 void X11Display::setKeyboardLayouts(const QStringList &layouts) const
 {
     run(u"setxkbmap"_s, {u"-layout"_s, layouts.join(u',')});

@@ -42,6 +42,8 @@ public:
     // The icon images the window gives the window manager, in the order it gives them.
     QList<QImage> icons(WindowId window) const;
 
+    // The display's X resources, as a desktop sets them for its programs ("Xft.dpi: 144").
+    void setResources(const QString &resources) const;
     // Layouts as setxkbmap names them ("us", "ru"); the keyboard then has the letters of all.
     void setKeyboardLayouts(const QStringList &layouts) const;
     // Keys as xdotool names them ("Return", "shift+Tab"), typed into the focused window.

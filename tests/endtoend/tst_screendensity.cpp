@@ -1,0 +1,190 @@
+// The built program on an X display of 100, 150 and 200 %, set as users set it: through
+// QT_SCALE_FACTOR, or through Xft.dpi, as a desktop tells its programs. The windows take their
+// sizes in device pixels, and their pictures show at the screen's own resolution: pixel for
+// pixel at 100 and 200 %, and from the drawing at twice the size in between.
+#include "JPEGImage.h"
+#include "x11display.h"
+#include "xserver.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTest>
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int TimeoutMs = 10000;
+const QString AssetsFolder = QStringLiteral(MORVALEN_ASSETS_DIR);
+
+// A window of the program and what it shows: its size and where its picture sits, at 100 %.
+struct ShownWindow
+{
+    QString title;
+    QSize clientSize;
+    QRect picture;
+    QString pictureName;
+};
+
+const ShownWindow MainWindow{u"Morvalen"_s, {890, 738}, {24, 125, 450, 596}, u"opening-diagram"_s};
+const ShownWindow ResultsWindow{u"Results"_s, {647, 407}, {0, 0, 647, 407}, u"results-table"_s};
+
+QImage Decoded(const QString &fileName)
+{
+    QFile file(AssetsFolder + u'/' + fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return TJPEGImage(file.readAll()).Bitmap();
+}
+
+double MeanDifference(const QImage &a, const QImage &b)
+{
+    double total = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            total += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q))
+                   + std::abs(qBlue(p) - qBlue(q));
+        }
+    }
+    return total / (3.0 * a.width() * a.height());
+}
+
+int Scaled(int length, qreal ratio)
+{
+    return qRound(length * ratio);
+}
+
+} // namespace
+
+class tst_ScreenDensity : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanup();
+    void shownAtTheScreensResolution_data();
+    void shownAtTheScreensResolution();
+
+private:
+    void checkWindow(const ShownWindow &window, WindowId id, qreal ratio);
+    WindowId waitForActiveWindow(const QString &title) const;
+
+    XServer server;
+    std::optional<X11Display> display;
+    QProcess program;
+};
+
+void tst_ScreenDensity::initTestCase()
+{
+    // Room for the main window at 200 %.
+    QVERIFY2(server.start(QSize(2560, 1920)), qPrintable(server.errorString()));
+    display.emplace(server.displayName());
+    QTRY_VERIFY_WITH_TIMEOUT(display->hasWindowManager(), TimeoutMs);
+}
+
+void tst_ScreenDensity::cleanup()
+{
+    program.kill();
+    program.waitForFinished();
+    display->setResources(QString());
+    QTRY_VERIFY_WITH_TIMEOUT(display->clientWindows().isEmpty(), TimeoutMs);
+}
+
+void tst_ScreenDensity::shownAtTheScreensResolution_data()
+{
+    QTest::addColumn<qreal>("ratio");
+    QTest::addColumn<bool>("throughXftDpi");
+    for (const qreal ratio : {1.0, 1.5, 2.0}) {
+        QTest::addRow("%g%% through QT_SCALE_FACTOR", ratio * 100) << ratio << false;
+        QTest::addRow("%g%% through Xft.dpi", ratio * 100) << ratio << true;
+    }
+}
+
+void tst_ScreenDensity::shownAtTheScreensResolution()
+{
+    QFETCH(qreal, ratio);
+    QFETCH(bool, throughXftDpi);
+
+    QProcessEnvironment environment = display->environment();
+    if (throughXftDpi)
+        display->setResources(u"Xft.dpi: %1\n"_s.arg(qRound(96 * ratio)));
+    else
+        environment.insert(u"QT_SCALE_FACTOR"_s, QString::number(ratio));
+    program.setProcessEnvironment(environment);
+    program.setProcessChannelMode(QProcess::ForwardedChannels);
+    program.start(QStringLiteral(MORVALEN_EXECUTABLE), {});
+    QVERIFY2(program.waitForStarted(), qPrintable(program.errorString()));
+
+    const WindowId mainWindow = waitForActiveWindow(MainWindow.title);
+    QVERIFY2(mainWindow, "the main window did not show");
+    checkWindow(MainWindow, mainWindow, ratio);
+    if (QTest::currentTestFailed())
+        return;
+    // Every size a desktop asks for, whatever the density.
+    QList<int> iconSides;
+    for (const QImage &icon : display->icons(mainWindow))
+        iconSides << icon.width();
+    std::ranges::sort(iconSides);
+    QCOMPARE(iconSides, (QList<int>{16, 32, 48, 64, 128, 256}));
+
+    display->pressKeys({u"Return"_s});
+    const WindowId results = waitForActiveWindow(ResultsWindow.title);
+    QVERIFY2(results, "Return opened no Results window");
+    checkWindow(ResultsWindow, results, ratio);
+}
+
+// The window's client area in device pixels, and its picture as the ratio calls for it.
+void tst_ScreenDensity::checkWindow(const ShownWindow &window, WindowId id, qreal ratio)
+{
+    // Qt converts a window's edges to device pixels one by one, which may take a pixel off.
+    const QSize expected(Scaled(window.clientSize.width(), ratio), Scaled(window.clientSize.height(), ratio));
+    QSize client;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        (client = display->clientArea(id).size(), std::abs(client.width() - expected.width()) <= 1
+                                                 && std::abs(client.height() - expected.height()) <= 1),
+        TimeoutMs);
+
+    const QRect area(Scaled(window.picture.x(), ratio), Scaled(window.picture.y(), ratio),
+                     Scaled(window.picture.width(), ratio), Scaled(window.picture.height(), ratio));
+    const QImage own = Decoded(window.pictureName + u".jpg"_s);
+    const QImage twice = Decoded(window.pictureName + u"@2x.jpg"_s);
+    QVERIFY(!own.isNull() && !twice.isNull());
+    QImage shown;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        (shown = display->capture(id).copy(area).convertToFormat(QImage::Format_RGB32),
+         ratio == 1 ? shown == own : ratio == 2 ? shown == twice : !shown.isNull()),
+        TimeoutMs);
+    if (ratio == 1 || ratio == 2)
+        return;
+    // In between, the drawing at twice the size, reduced: close to it, and clearly closer than
+    // the picture at its own size would come.
+    const auto resampled = [&area](const QImage &drawing) {
+        return drawing.scaled(area.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    };
+    const double fromTwice = MeanDifference(shown, resampled(twice));
+    const double fromOwn = MeanDifference(shown, resampled(own));
+    QVERIFY2(fromTwice < 1 && fromTwice * 2 < fromOwn,
+             qPrintable(u"%1 from the drawing at twice the size, %2 from the picture"_s
+                            .arg(fromTwice).arg(fromOwn)));
+}
+
+WindowId tst_ScreenDensity::waitForActiveWindow(const QString &title) const
+{
+    WindowId window = 0;
+    const bool shown = QTest::qWaitFor(
+        [&] {
+            window = display->visibleWindow(title, program.processId());
+            return window != 0 && display->activeWindow() == window;
+        },
+        TimeoutMs);
+    return shown ? window : 0;
+}
+
+QTEST_GUILESS_MAIN(tst_ScreenDensity)
+#include "tst_screendensity.moc"
