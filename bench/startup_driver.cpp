@@ -156,13 +156,16 @@ public:
     // that as the screen before the next process.
     void WaitForBlankScreen()
     {
-        firstPaints.clear();
-        processes.clear();
         WaitUntil("a blank screen", [&] {
             TakeScreenPicture();
             return std::all_of(screenPicture.begin(), screenPicture.end(),
                                [&](uint32_t pixel) { return Colour(pixel) == black; });
         });
+        // The next process's windows may get the ids the last one's had: what was seen of those,
+        // up to the picture that shows them gone, is forgotten.
+        HandleEvents(xcb_poll_for_queued_event);
+        firstPaints.clear();
+        processes.clear();
     }
 
     // Takes the screen as it is now as the screen before the next window.
@@ -210,18 +213,33 @@ private:
     {
         const Clock::time_point deadline = Clock::now() + Patience;
         while (!done()) {
+            // Waiting for a reply, as done() and Handle() do, reads the events sent before it
+            // into xcb's queue, where poll() cannot see them: the display is polled only once
+            // that queue is empty, or a paint queued there would wait out the patience.
+            if (HandleEvents(xcb_poll_for_queued_event))
+                continue;
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
             if (left.count() <= 0)
                 Fail("timed out waiting for " + what);
             pollfd display{xcb_get_file_descriptor(connection), POLLIN, 0};
             poll(&display, 1, int(left.count()));
-            while (xcb_generic_event_t *event = xcb_poll_for_event(connection)) {
-                Handle(*event);
-                free(event);
-            }
+            HandleEvents(xcb_poll_for_event);
             if (xcb_connection_has_error(connection))
                 Fail("lost the X display");
         }
+    }
+
+    // Handles the events that the function given returns, until it returns none; says whether
+    // there were any.
+    bool HandleEvents(xcb_generic_event_t *(*nextEvent)(xcb_connection_t *))
+    {
+        bool handled = false;
+        while (xcb_generic_event_t *event = nextEvent(connection)) {
+            Handle(*event);
+            free(event);
+            handled = true;
+        }
+        return handled;
     }
 
     void Handle(const xcb_generic_event_t &event)
