@@ -2,12 +2,15 @@
 // the floor: the bare libjpeg loop over the same bytes, into a buffer allocated beforehand,
 // with the same output colours and DCT method. The aim is to stay within 1.2x of the floor.
 // Usage: bench_decode [PICTURE.jpg...]; with no argument it times the program's two pictures.
+// Prints a note, starting with "#", and one line per picture, fields apart by tabs as
+// startup_driver's: what; the floor, "-" and TJPEGImage, each a median with its 95 % confidence
+// interval; the ratio of the medians; the aim for it.
 #include "JPEGImage.h"
+#include "median_interval.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <jpeglib.h>
@@ -73,17 +76,10 @@ double Milliseconds(Work work)
         .count();
 }
 
-double Median(std::vector<double> samples)
-{
-    const auto middle = samples.begin() + samples.size() / 2;
-    std::nth_element(samples.begin(), middle, samples.end());
-    return *middle;
-}
-
 struct TTiming
 {
-    double Floor;
-    double Picture;
+    std::vector<double> Floor;
+    std::vector<double> Picture;
 };
 
 // The two decoders take turns, and swap who goes first each round, so that neither gains
@@ -106,7 +102,7 @@ TTiming TimeDecoding(const QByteArray &stream)
         if (round % 2 == 1)
             floor.push_back(Milliseconds(decodeBare));
     }
-    return {Median(floor), Median(picture)};
+    return {floor, picture};
 }
 
 QStringList PicturePaths(int argc, char **argv)
@@ -124,8 +120,8 @@ QStringList PicturePaths(int argc, char **argv)
 
 int main(int argc, char **argv)
 {
-    std::printf("%-24s %-11s %-8s %10s %15s %7s\n", "picture", "size", "coding", "floor ms",
-                "TJPEGImage ms", "ratio");
+    std::printf("# Decoding: TJPEGImage over the bare libjpeg loop as the floor, medians of %d "
+                "runs each in turn.\n", Rounds);
     for (const QString &path : PicturePaths(argc, argv)) {
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly)) {
@@ -133,17 +129,14 @@ int main(int argc, char **argv)
             return 1;
         }
         const QByteArray stream = file.readAll();
-        const TJPEGImage header(stream);
+        const char *coding = TJPEGImage(stream).ProgressiveEncoding() ? "progressive" : "baseline";
         const TTiming timing = TimeDecoding(stream);
-        const double ratio = timing.Picture / timing.Floor;
-        const QString size = QStringLiteral("%1 x %2").arg(header.Width()).arg(header.Height());
-        const char *coding = header.ProgressiveEncoding() ? "progr." : "baseline";
-        std::printf("%-24s %-11s %-8s %10.3f %15.3f %6.2fx %s\n",
-                    qPrintable(QFileInfo(path).fileName()), qPrintable(size), coding,
-                    timing.Floor, timing.Picture, ratio,
-                    ratio <= Target ? "" : "over the 1.2x aim");
+        std::printf("decoding %s, ms (%s)\t%s\t-\t%s\t%.4f\t%.2f\n",
+                    qPrintable(QFileInfo(path).fileName()), coding,
+                    medianIntervalText(timing.Floor, 3).c_str(),
+                    medianIntervalText(timing.Picture, 3).c_str(),
+                    medianInterval(timing.Picture).median / medianInterval(timing.Floor).median,
+                    Target);
     }
-    std::printf("Medians of %d alternating rounds each; aim: TJPEGImage within %.1fx of the floor.\n",
-                Rounds, Target);
     return 0;
 }

@@ -122,9 +122,9 @@ private:
 int main(int argc, char *argv[])
 {
     QApplication application(argc, argv);
-    // The sizes a title bar and a task switcher show.
+    // Every size a desktop asks for, as the program carries.
     QIcon icon;
-    for (const int size : {16, 32, 48})
+    for (const int size : {16, 32, 48, 64, 128, 256})
         icon.addFile(u":/icons/morvalen-%1.png"_s.arg(size), QSize(size, size));
     application.setWindowIcon(icon);
     MainWindow window;

@@ -1,20 +1,29 @@
-// Times the program's start-up and reads its peak memory against the floor: the toolkit alone
-// showing one window of the main window's size (startup_floor). The two take turns, many times,
-// on the X display named by DISPLAY, which must have a window manager running.
+// Times start-up and the Results window, and reads the peak memory, of the program against a
+// peer written in plain Qt Widgets (plain_qt_windows) and the toolkit's own floor (startup_floor:
+// one window of the main window's size with one label in it), and of the program at ratio 2
+// (QT_SCALE_FACTOR=2) against itself at ratio 1. They take turns, many times, on the X display
+// named by DISPLAY, which must have a window manager running and room for the windows at ratio 2.
 //
-// Start-up is the time from starting the process to its first paint reaching the X server. Every
-// new top-level window is watched with the X Damage extension from its creation, before it can
-// be mapped, so that no paint goes unseen. Peak memory is the process's VmHWM once it has shown
-// what it is asked to: the floor its window, the program its main window and then, opened with
-// Return, its Results window. Each process is then ended with SIGTERM; neither program knows it
-// is being measured. bench/README.md tells more.
+// Start-up is the time from starting the process to its first paint reaching the X server; the
+// Results window's is the time from Return, pressed through XTEST while the main window is
+// active, to that window's first paint. Every new top-level window is watched with the X Damage
+// extension from its creation, before it can be mapped, so that no paint goes unseen. Peak
+// memory is the process's VmHWM once it has shown what it is asked to: the floor its window,
+// the others their main window and then the Results window. Each process is then ended with
+// SIGTERM; none of them knows it is being measured. bench/README.md tells more.
 //
-// Usage: startup_driver [ROUNDS]   (21 unless given)
-// Prints one line per measure, fields apart by tabs: what, floor, program, aim for the ratio.
+// Usage: startup_driver [ROUNDS]   (41 unless given)
+// Prints notes, each line starting with "#", and one line per measure, fields apart by tabs:
+// what; the floor, plain Qt and the program, each a median with its 95 % confidence interval
+// or "-"; the ratio of the medians; the aim for that ratio, where there is one.
+#include "median_interval.h"
+
 #include <xcb/damage.h>
 #include <xcb/xcb.h>
+#include <xcb/xtest.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -22,6 +31,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <poll.h>
 #include <spawn.h>
 #include <stdexcept>
@@ -35,83 +45,147 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int DefaultRounds = 21;
+constexpr int DefaultRounds = 41;
 constexpr auto Patience = std::chrono::seconds(20);
-constexpr double StartupAim = 1.15;
-constexpr double MemoryAim = 1.10;
-// The program's two decoded pictures: the opening diagram in grey, the results table in colour.
-constexpr long PictureKiB = (450L * 596 * 1 + 647L * 407 * 3) / 1024;
+// The program against plain Qt, and at ratio 2 against itself at ratio 1.
+constexpr double StartupAim = 0.92;
+constexpr double ResultsAim = 0.92;
+constexpr double MemoryAim = 0.95;
+constexpr double Ratio2StartupAim = 1.15;
+constexpr xcb_keysym_t ReturnKeysym = 0xff0d;
 
 struct Program
 {
     const char *path;
     bool opensResults;
+    const char *extraEnvironment = nullptr; // NAME=VALUE
 };
 
-[[noreturn]] void Fail(const std::string &what)
+[[noreturn]] void fail(const std::string &what)
 {
     throw std::runtime_error(what);
 }
 
-// Starts a program with the arguments given, its output dropped.
-pid_t Start(const std::vector<const char *> &command)
+// A wait that ran out of patience: the round it happened in is left out, and the run goes on.
+class TimedOut : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+double milliseconds(Clock::duration span)
+{
+    return std::chrono::duration<double, std::milli>(span).count();
+}
+
+// Starts a program with no arguments and its output dropped.
+pid_t start(const Program &program)
 {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    std::vector<char *> argv;
-    for (const char *argument : command)
-        argv.push_back(const_cast<char *>(argument));
-    argv.push_back(nullptr);
+    std::vector<char *> environment;
+    for (char **variable = environ; *variable; ++variable)
+        environment.push_back(*variable);
+    if (program.extraEnvironment)
+        environment.push_back(const_cast<char *>(program.extraEnvironment));
+    environment.push_back(nullptr);
+    char *argv[] = {const_cast<char *>(program.path), nullptr};
     pid_t id = 0;
-    const int error = posix_spawnp(&id, argv[0], &actions, nullptr, argv.data(), environ);
+    const int error = posix_spawn(&id, program.path, &actions, nullptr, argv, environment.data());
     posix_spawn_file_actions_destroy(&actions);
     if (error != 0)
-        Fail(std::string("cannot start ") + argv[0]);
+        fail(std::string("cannot start ") + program.path);
     return id;
 }
 
-// Keys as xdotool names them, typed into the focused window.
-void PressKey(const char *key)
-{
-    int status = 0;
-    waitpid(Start({"xdotool", "key", key}), &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        Fail(std::string("xdotool could not press ") + key);
-}
-
-// A measured process: started with no arguments, ended with SIGTERM when let go.
+// A measured process, ended with SIGTERM when let go.
 class MeasuredProcess
 {
 public:
-    explicit MeasuredProcess(const char *path)
-        : id(Start({path}))
+    explicit MeasuredProcess(const Program &program)
+        : processId(start(program))
     {
     }
     ~MeasuredProcess()
     {
-        kill(id, SIGTERM);
-        waitpid(id, nullptr, 0);
+        kill(processId, SIGTERM);
+        waitpid(processId, nullptr, 0);
     }
     MeasuredProcess(const MeasuredProcess &) = delete;
     MeasuredProcess &operator=(const MeasuredProcess &) = delete;
 
-    pid_t Id() const { return id; }
+    pid_t id() const { return processId; }
 
     // The peak resident set so far, in KiB.
-    long PeakResidentKiB() const
+    long peakResidentKiB() const
     {
-        std::ifstream status("/proc/" + std::to_string(id) + "/status");
+        std::ifstream status("/proc/" + std::to_string(processId) + "/status");
         for (std::string line; std::getline(status, line);) {
             if (line.rfind("VmHWM:", 0) == 0)
                 return std::stol(line.substr(6));
         }
-        Fail("no VmHWM for process " + std::to_string(id));
+        fail("no VmHWM for process " + std::to_string(processId));
     }
 
 private:
-    pid_t id;
+    pid_t processId;
+};
+
+xcb_connection_t *connectToDisplay()
+{
+    xcb_connection_t *connection = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(connection))
+        fail("cannot open the display in DISPLAY");
+    return connection;
+}
+
+// Presses Return through the XTEST extension, as the keyboard would.
+class ReturnKey
+{
+public:
+    ReturnKey()
+        : connection(connectToDisplay())
+    {
+        const xcb_query_extension_reply_t *xtest = xcb_get_extension_data(connection, &xcb_test_id);
+        if (!xtest || !xtest->present)
+            fail("the X server has no XTEST extension");
+        const xcb_setup_t *setup = xcb_get_setup(connection);
+        xcb_get_keyboard_mapping_reply_t *mapping = xcb_get_keyboard_mapping_reply(
+            connection,
+            xcb_get_keyboard_mapping(connection, setup->min_keycode,
+                                     setup->max_keycode - setup->min_keycode + 1),
+            nullptr);
+        if (!mapping)
+            fail("cannot read the keyboard mapping");
+        const xcb_keysym_t *keysyms = xcb_get_keyboard_mapping_keysyms(mapping);
+        const int count = xcb_get_keyboard_mapping_keysyms_length(mapping);
+        const xcb_keysym_t *found = std::find(keysyms, keysyms + count, ReturnKeysym);
+        if (found != keysyms + count)
+            keycode = xcb_keycode_t(setup->min_keycode
+                                    + (found - keysyms) / mapping->keysyms_per_keycode);
+        free(mapping);
+        if (keycode == 0)
+            fail("the keyboard has no Return key");
+    }
+    ~ReturnKey() { xcb_disconnect(connection); }
+    ReturnKey(const ReturnKey &) = delete;
+    ReturnKey &operator=(const ReturnKey &) = delete;
+
+    // Presses and releases the key; returns the time just before the press was sent.
+    Clock::time_point press()
+    {
+        for (const uint8_t event : {XCB_KEY_PRESS, XCB_KEY_RELEASE})
+            xcb_test_fake_input(connection, event, keycode, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        const Clock::time_point pressed = Clock::now();
+        xcb_flush(connection);
+        return pressed;
+    }
+
+private:
+    xcb_connection_t *connection;
+    xcb_keycode_t keycode = 0;
 };
 
 // Sees windows of the display being painted. A window is damaged as it is mapped, before it has
@@ -122,28 +196,26 @@ class PaintWatch
 {
 public:
     PaintWatch()
-        : connection(xcb_connect(nullptr, nullptr))
+        : connection(connectToDisplay())
     {
-        if (xcb_connection_has_error(connection))
-            Fail("cannot open the display in DISPLAY");
         const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
         root = screen->root;
         black = screen->black_pixel;
         const xcb_query_extension_reply_t *damage = xcb_get_extension_data(connection, &xcb_damage_id);
         if (!damage || !damage->present)
-            Fail("the X server has no Damage extension");
+            fail("the X server has no Damage extension");
         damageNotify = damage->first_event + XCB_DAMAGE_NOTIFY;
         free(xcb_damage_query_version_reply(
             connection, xcb_damage_query_version(connection, 1, 1), nullptr));
-        processAtom = Atom("_NET_WM_PID");
-        activeAtom = Atom("_NET_ACTIVE_WINDOW");
+        processAtom = atom("_NET_WM_PID");
+        activeAtom = atom("_NET_ACTIVE_WINDOW");
 
         // A window moved before it paints carries what it showed along: on a black screen
         // that is black, as at its new place.
         xcb_change_window_attributes(connection, root, XCB_CW_BACK_PIXEL, &black);
         xcb_clear_area(connection, 0, root, 0, 0, 0, 0);
         // Drawing anywhere on the screen, new top-level windows and changes of the active window.
-        Watch(root);
+        watch(root);
         const uint32_t events = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE;
         xcb_change_window_attributes(connection, root, XCB_CW_EVENT_MASK, &events);
         xcb_flush(connection);
@@ -154,43 +226,43 @@ public:
 
     // Waits until the windows of the last process are gone and the screen is black, and takes
     // that as the screen before the next process.
-    void WaitForBlankScreen()
+    void waitForBlankScreen()
     {
-        WaitUntil("a blank screen", [&] {
-            TakeScreenPicture();
+        waitUntil("a blank screen", [&] {
+            takeScreenPicture();
             return std::all_of(screenPicture.begin(), screenPicture.end(),
-                               [&](uint32_t pixel) { return Colour(pixel) == black; });
+                               [&](uint32_t pixel) { return colour(pixel) == black; });
         });
         // The next process's windows may get the ids the last one's had: what was seen of those,
         // up to the picture that shows them gone, is forgotten.
-        HandleEvents(xcb_poll_for_queued_event);
+        handleEvents(xcb_poll_for_queued_event);
         firstPaints.clear();
         processes.clear();
     }
 
     // Takes the screen as it is now as the screen before the next window.
-    void TakeScreenPicture()
+    void takeScreenPicture()
     {
         xcb_get_image_reply_t *image = xcb_get_image_reply(
             connection,
-            xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, root, 0, 0, ScreenWidth(),
-                          ScreenHeight(), ~0u),
+            xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, root, 0, 0, screenWidth(),
+                          screenHeight(), ~0u),
             nullptr);
         if (!image)
-            Fail("cannot read the screen");
-        const uint32_t *pixels = Pixels(image);
-        screenPicture.assign(pixels, pixels + xcb_get_image_data_length(image) / 4);
+            fail("cannot read the screen");
+        const uint32_t *imagePixels = pixels(image);
+        screenPicture.assign(imagePixels, imagePixels + xcb_get_image_data_length(image) / 4);
         free(image);
     }
 
     // Waits for the first paint of a window of the process, other than the one given; returns
     // that window and the time its paint was seen.
-    std::pair<xcb_window_t, Clock::time_point> WaitForPaint(pid_t process, xcb_window_t other = XCB_NONE)
+    std::pair<xcb_window_t, Clock::time_point> waitForPaint(pid_t process, xcb_window_t other = XCB_NONE)
     {
         std::pair<xcb_window_t, Clock::time_point> found{XCB_NONE, {}};
-        WaitUntil("a window painted by process " + std::to_string(process), [&] {
+        waitUntil("a window painted by process " + std::to_string(process), [&] {
             for (const auto &[window, time] : firstPaints) {
-                if (window != other && ProcessOf(window) == process) {
+                if (window != other && processOf(window) == process) {
                     found = {window, time};
                     return true;
                 }
@@ -200,54 +272,54 @@ public:
         return found;
     }
 
-    void WaitUntilActive(xcb_window_t window)
+    void waitUntilActive(xcb_window_t window)
     {
-        WaitUntil("the window to become active", [&] {
-            return CardinalProperty(root, activeAtom, XCB_ATOM_WINDOW) == window;
+        waitUntil("the window to become active", [&] {
+            return cardinalProperty(root, activeAtom, XCB_ATOM_WINDOW) == window;
         });
     }
 
 private:
     template <class Condition>
-    void WaitUntil(const std::string &what, Condition done)
+    void waitUntil(const std::string &what, Condition done)
     {
         const Clock::time_point deadline = Clock::now() + Patience;
         while (!done()) {
-            // Waiting for a reply, as done() and Handle() do, reads the events sent before it
+            // Waiting for a reply, as done() and handle() do, reads the events sent before it
             // into xcb's queue, where poll() cannot see them: the display is polled only once
             // that queue is empty, or a paint queued there would wait out the patience.
-            if (HandleEvents(xcb_poll_for_queued_event))
+            if (handleEvents(xcb_poll_for_queued_event))
                 continue;
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
             if (left.count() <= 0)
-                Fail("timed out waiting for " + what);
+                throw TimedOut("timed out waiting for " + what);
             pollfd display{xcb_get_file_descriptor(connection), POLLIN, 0};
             poll(&display, 1, int(left.count()));
-            HandleEvents(xcb_poll_for_event);
+            handleEvents(xcb_poll_for_event);
             if (xcb_connection_has_error(connection))
-                Fail("lost the X display");
+                fail("lost the X display");
         }
     }
 
     // Handles the events that the function given returns, until it returns none; says whether
     // there were any.
-    bool HandleEvents(xcb_generic_event_t *(*nextEvent)(xcb_connection_t *))
+    bool handleEvents(xcb_generic_event_t *(*nextEvent)(xcb_connection_t *))
     {
         bool handled = false;
         while (xcb_generic_event_t *event = nextEvent(connection)) {
-            Handle(*event);
+            handle(*event);
             free(event);
             handled = true;
         }
         return handled;
     }
 
-    void Handle(const xcb_generic_event_t &event)
+    void handle(const xcb_generic_event_t &event)
     {
         const uint8_t type = event.response_type & 0x7f;
         if (type == XCB_CREATE_NOTIFY) {
             // Watched from its creation, before it can be mapped, so that no paint goes unseen.
-            Watch(reinterpret_cast<const xcb_create_notify_event_t &>(event).window);
+            watch(reinterpret_cast<const xcb_create_notify_event_t &>(event).window);
         } else if (type == damageNotify) {
             const auto &damaged = reinterpret_cast<const xcb_damage_notify_event_t &>(event);
             const Clock::time_point seen = Clock::now();
@@ -255,20 +327,20 @@ private:
                 return;
             // Emptied before looking, so that a paint made meanwhile is reported again.
             xcb_damage_subtract(connection, damaged.damage, XCB_NONE, XCB_NONE);
-            if (damaged.drawable != root && ShowsPaint(damaged.drawable))
+            if (damaged.drawable != root && showsPaint(damaged.drawable))
                 firstPaints.emplace(damaged.drawable, seen);
         }
         // Errors are windows that were gone before they could be watched.
     }
 
-    void Watch(xcb_window_t window)
+    void watch(xcb_window_t window)
     {
         xcb_damage_create(connection, xcb_generate_id(connection), window,
                           XCB_DAMAGE_REPORT_LEVEL_NON_EMPTY);
         xcb_flush(connection);
     }
 
-    bool ShowsPaint(xcb_window_t window)
+    bool showsPaint(xcb_window_t window)
     {
         xcb_get_geometry_reply_t *geometry =
             xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr);
@@ -283,7 +355,7 @@ private:
                               geometry->width, 1, ~0u),
                 nullptr);
             if (row) { // else not viewable yet
-                painted = DiffersFromScreenPicture(Pixels(row), place->dst_x, place->dst_y + middle,
+                painted = differsFromScreenPicture(pixels(row), place->dst_x, place->dst_y + middle,
                                                    geometry->width);
                 free(row);
             }
@@ -293,37 +365,37 @@ private:
         return painted;
     }
 
-    bool DiffersFromScreenPicture(const uint32_t *row, int left, int y, int width) const
+    bool differsFromScreenPicture(const uint32_t *row, int left, int y, int width) const
     {
-        const int screenWidth = ScreenWidth();
-        if (y < 0 || y >= ScreenHeight())
+        const int pictureWidth = screenWidth();
+        if (y < 0 || y >= screenHeight())
             return false;
-        for (int x = std::max(left, 0); x < std::min(left + width, screenWidth); ++x) {
-            if (Colour(row[x - left]) != Colour(screenPicture[std::size_t(y) * screenWidth + x]))
+        for (int x = std::max(left, 0); x < std::min(left + width, pictureWidth); ++x) {
+            if (colour(row[x - left]) != colour(screenPicture[std::size_t(y) * pictureWidth + x]))
                 return true;
         }
         return false;
     }
 
     // A 24-bit screen, as Xvfb's default, keeps each pixel in 32 bits.
-    static const uint32_t *Pixels(xcb_get_image_reply_t *image)
+    static const uint32_t *pixels(xcb_get_image_reply_t *image)
     {
         return reinterpret_cast<const uint32_t *>(xcb_get_image_data(image));
     }
-    static uint32_t Colour(uint32_t pixel) { return pixel & 0xffffff; }
+    static uint32_t colour(uint32_t pixel) { return pixel & 0xffffff; }
 
-    int ScreenWidth() const { return xcb_setup_roots_iterator(xcb_get_setup(connection)).data->width_in_pixels; }
-    int ScreenHeight() const { return xcb_setup_roots_iterator(xcb_get_setup(connection)).data->height_in_pixels; }
+    int screenWidth() const { return xcb_setup_roots_iterator(xcb_get_setup(connection)).data->width_in_pixels; }
+    int screenHeight() const { return xcb_setup_roots_iterator(xcb_get_setup(connection)).data->height_in_pixels; }
 
-    pid_t ProcessOf(xcb_window_t window)
+    pid_t processOf(xcb_window_t window)
     {
         const auto known = processes.find(window);
         if (known != processes.end())
             return known->second;
-        return processes[window] = pid_t(CardinalProperty(window, processAtom, XCB_ATOM_CARDINAL));
+        return processes[window] = pid_t(cardinalProperty(window, processAtom, XCB_ATOM_CARDINAL));
     }
 
-    uint32_t CardinalProperty(xcb_window_t window, xcb_atom_t property, xcb_atom_t type)
+    uint32_t cardinalProperty(xcb_window_t window, xcb_atom_t property, xcb_atom_t type)
     {
         xcb_get_property_reply_t *reply = xcb_get_property_reply(
             connection, xcb_get_property(connection, 0, window, property, type, 0, 1), nullptr);
@@ -334,16 +406,16 @@ private:
         return value;
     }
 
-    xcb_atom_t Atom(const char *name)
+    xcb_atom_t atom(const char *name)
     {
         xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(
             connection, xcb_intern_atom(connection, 0, uint16_t(std::char_traits<char>::length(name)), name),
             nullptr);
         if (!reply)
-            Fail(std::string("cannot intern ") + name);
-        const xcb_atom_t atom = reply->atom;
+            fail(std::string("cannot intern ") + name);
+        const xcb_atom_t interned = reply->atom;
         free(reply);
-        return atom;
+        return interned;
     }
 
     xcb_connection_t *connection;
@@ -359,45 +431,105 @@ private:
 
 struct Sample
 {
-    double startupMs;
-    long peakKiB;
+    double startupMs = 0;
+    std::optional<double> resultsMs;
+    double peakMiB = 0;
 };
 
-Sample Measure(PaintWatch &watch, const Program &program)
+Sample measure(PaintWatch &paintWatch, ReturnKey &returnKey, const Program &program)
 {
-    watch.WaitForBlankScreen();
-    const Clock::time_point start = Clock::now();
-    MeasuredProcess process(program.path);
-    const auto [mainWindow, firstPaint] = watch.WaitForPaint(process.Id());
+    paintWatch.waitForBlankScreen();
+    const Clock::time_point started = Clock::now();
+    MeasuredProcess process(program);
+    const auto [mainWindow, firstPaint] = paintWatch.waitForPaint(process.id());
+    Sample sample;
+    sample.startupMs = milliseconds(firstPaint - started);
     if (program.opensResults) {
-        watch.WaitUntilActive(mainWindow);
-        watch.TakeScreenPicture();
-        PressKey("Return");
-        watch.WaitForPaint(process.Id(), mainWindow);
+        paintWatch.waitUntilActive(mainWindow);
+        paintWatch.takeScreenPicture();
+        const Clock::time_point pressed = returnKey.press();
+        const Clock::time_point resultsPaint = paintWatch.waitForPaint(process.id(), mainWindow).second;
+        sample.resultsMs = milliseconds(resultsPaint - pressed);
     }
-    return {std::chrono::duration<double, std::milli>(firstPaint - start).count(),
-            process.PeakResidentKiB()};
+    sample.peakMiB = process.peakResidentKiB() / 1024.0;
+    return sample;
 }
 
-template <class T>
-T Median(std::vector<T> samples)
-{
-    const auto middle = samples.begin() + samples.size() / 2;
-    std::nth_element(samples.begin(), middle, samples.end());
-    return *middle;
-}
-
-struct Results
+struct Samples
 {
     std::vector<double> startupMs;
-    std::vector<long> peakKiB;
+    std::vector<double> resultsMs;
+    std::vector<double> peakMiB;
 
-    void Add(const Sample &sample)
+    void add(const Sample &sample)
     {
         startupMs.push_back(sample.startupMs);
-        peakKiB.push_back(sample.peakKiB);
+        if (sample.resultsMs)
+            resultsMs.push_back(*sample.resultsMs);
+        peakMiB.push_back(sample.peakMiB);
     }
 };
+
+enum ProgramIndex { Floor, PlainQt, Morvalen, MorvalenAtRatio2, ProgramCount };
+
+using RoundSamples = std::array<Sample, ProgramCount>;
+
+// Each program once, the first of them one further along each round, so that none gains from
+// a cache or a clock step that another paid for.
+RoundSamples measureRound(PaintWatch &paintWatch, ReturnKey &returnKey,
+                          const std::array<Program, ProgramCount> &programs, int round)
+{
+    RoundSamples samples;
+    for (int turn = 0; turn < ProgramCount; ++turn) {
+        const int index = (round + turn) % ProgramCount;
+        samples[index] = measure(paintWatch, returnKey, programs[index]);
+    }
+    return samples;
+}
+
+double median(const std::vector<double> &samples)
+{
+    return medianInterval(samples).median;
+}
+
+// One row: the samples of the programs measured for it ("-" for the others), and the ratio of
+// the program's median over the reference's.
+void printRow(const char *what, const std::vector<double> *floor, const std::vector<double> *plainQt,
+              const std::vector<double> &morvalen, const std::vector<double> &reference,
+              std::optional<double> aim = {})
+{
+    const auto cell = [](const std::vector<double> *samples) {
+        return samples ? medianIntervalText(*samples, 1) : std::string("-");
+    };
+    std::printf("%s\t%s\t%s\t%s\t%.4f\t", what, cell(floor).c_str(), cell(plainQt).c_str(),
+                cell(&morvalen).c_str(), median(morvalen) / median(reference));
+    if (aim)
+        std::printf("%.2f", *aim);
+    std::printf("\n");
+}
+
+void printTable(const std::array<Samples, ProgramCount> &samples, int failedRounds)
+{
+    const Samples &floor = samples[Floor];
+    const Samples &plainQt = samples[PlainQt];
+    const Samples &morvalen = samples[Morvalen];
+    const Samples &ratio2 = samples[MorvalenAtRatio2];
+    std::printf("# Medians of %zu rounds, each program once a round, [with the 95 %% confidence "
+                "interval of the median].\n",
+                morvalen.startupMs.size());
+    std::printf("# Rounds that failed, timed out, and are left out: %d.\n", failedRounds);
+    std::printf("# Ratio: Morvalen over plain Qt; at ratio 2 (QT_SCALE_FACTOR=2), over Morvalen at "
+                "ratio 1.\n");
+    printRow("start-up to first paint, ms", &floor.startupMs, &plainQt.startupMs,
+             morvalen.startupMs, plainQt.startupMs, StartupAim);
+    printRow("Return to Results' first paint, ms", nullptr, &plainQt.resultsMs,
+             morvalen.resultsMs, plainQt.resultsMs, ResultsAim);
+    printRow("peak memory, MiB", &floor.peakMiB, &plainQt.peakMiB, morvalen.peakMiB,
+             plainQt.peakMiB, MemoryAim);
+    printRow("at ratio 2: start-up to first paint, ms", nullptr, nullptr, ratio2.startupMs,
+             morvalen.startupMs, Ratio2StartupAim);
+    printRow("at ratio 2: peak memory, MiB", nullptr, nullptr, ratio2.peakMiB, morvalen.peakMiB);
+}
 
 } // namespace
 
@@ -408,29 +540,34 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "Usage: %s [ROUNDS]\n", argv[0]);
         return 2;
     }
-    const Program floor{MORVALEN_STARTUP_FLOOR, false};
-    const Program program{MORVALEN_PROGRAM, true};
+    const std::array<Program, ProgramCount> programs{
+        Program{MORVALEN_STARTUP_FLOOR, false},
+        Program{MORVALEN_PLAIN_QT_PEER, true},
+        Program{MORVALEN_PROGRAM, true},
+        Program{MORVALEN_PROGRAM, true, "QT_SCALE_FACTOR=2"},
+    };
     try {
-        PaintWatch watch;
-        // One unmeasured round each, so that both start from a warm file cache.
-        Measure(watch, floor);
-        Measure(watch, program);
-        Results floorResults;
-        Results programResults;
-        // Taking turns, and swapping who goes first each round, so that neither gains from a
-        // cache or a clock step the other paid for.
-        for (int round = 0; round < rounds; ++round) {
-            if (round % 2 == 0)
-                floorResults.Add(Measure(watch, floor));
-            programResults.Add(Measure(watch, program));
-            if (round % 2 == 1)
-                floorResults.Add(Measure(watch, floor));
+        PaintWatch paintWatch;
+        ReturnKey returnKey;
+        std::array<Samples, ProgramCount> samples;
+        int failedRounds = 0;
+        // Round 0 is not counted: it warms the file cache for all that follow.
+        for (int round = 0; round <= rounds; ++round) {
+            try {
+                const RoundSamples measured = measureRound(paintWatch, returnKey, programs, round);
+                if (round > 0) {
+                    for (int index = 0; index < ProgramCount; ++index)
+                        samples[index].add(measured[index]);
+                }
+            } catch (const TimedOut &timeout) {
+                ++failedRounds;
+                std::fprintf(stderr, "startup_driver: round %d failed: %s\n", round,
+                             timeout.what());
+            }
         }
-        std::printf("start-up to first paint, ms (medians of %d)\t%.1f\t%.1f\t%.2f\n", rounds,
-                    Median(floorResults.startupMs), Median(programResults.startupMs), StartupAim);
-        std::printf("peak memory, KiB (floor + %ld KiB of pictures)\t%ld\t%ld\t%.2f\n", PictureKiB,
-                    Median(floorResults.peakKiB) + PictureKiB, Median(programResults.peakKiB),
-                    MemoryAim);
+        if (samples[Morvalen].startupMs.empty())
+            fail("every round failed");
+        printTable(samples, failedRounds);
     } catch (const std::exception &error) {
         std::fprintf(stderr, "startup_driver: %s\n", error.what());
         return 1;
