@@ -52,7 +52,7 @@ constexpr double StartupAim = 0.92;
 constexpr double ResultsAim = 0.92;
 constexpr double MemoryAim = 0.95;
 constexpr double Ratio2StartupAim = 1.15;
-constexpr xcb_keysym_t ReturnKeysym = 0xff0d;
+constexpr xcb_keysym_t ReturnKeysym = 0xff0d; // XK_Return
 
 struct Program
 {
