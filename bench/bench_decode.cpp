@@ -55,8 +55,8 @@ private:
         jpeg_mem_src(&m_info, reinterpret_cast<const unsigned char *>(m_stream.constData()),
                      static_cast<unsigned long>(m_stream.size()));
         jpeg_read_header(&m_info, TRUE);
-        m_info.out_color_space =
-            m_info.jpeg_color_space == JCS_GRAYSCALE ? JCS_GRAYSCALE : JCS_RGB;
+        // The screen's 32-bit pixels, as TJPEGImage decodes them.
+        m_info.out_color_space = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? JCS_EXT_BGRX : JCS_EXT_XRGB;
         jpeg_start_decompress(&m_info);
     }
 
