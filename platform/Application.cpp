@@ -1,7 +1,8 @@
 #include "Application.h"
 
 #include "ApplicationIcon.h"
-#include "Graphics.h"
+#include "ErrorReports.h"
+#include "Fonts.h"
 #include "OutOfMemory.h"
 #include "ProgramName.h"
 #include "Session.h"
@@ -9,7 +10,6 @@
 
 #include <QApplication>
 #include <QFileInfo>
-#include <QFontDatabase>
 #include <QMessageBox>
 #include <QScreen>
 #include <algorithm>
@@ -17,8 +17,6 @@
 #include <new>
 #include <cstdio>
 #include <cstdlib>
-
-TApplication *Application = nullptr;
 
 namespace {
 
@@ -47,33 +45,9 @@ qreal LargestDevicePixelRatio()
     return largest;
 }
 
-QString InnermostMessage(const std::exception &error)
-{
-    try {
-        std::rethrow_if_nested(error);
-    } catch (const std::exception &cause) {
-        if (QString message = InnermostMessage(cause); !message.isEmpty())
-            return message;
-    } catch (...) {
-    }
-    return QString::fromUtf8(error.what());
-}
-
-// An error box is owned by the active window, which is active again once the box closes.
-void ShowErrorBox(const QString &title, const QString &text)
-{
-    QWidget *owner = QApplication::activeWindow();
-    QMessageBox box(QMessageBox::Critical, title, text, QMessageBox::Ok, owner);
-    box.exec();
-    ReturnActivation(&box, owner);
-}
-
 } // namespace
 
-TApplication::TApplication()
-{
-    Application = this;
-}
+TApplication::TApplication() = default;
 
 TApplication::~TApplication()
 {
@@ -82,7 +56,6 @@ TApplication::~TApplication()
         forms.pop_back();
     }
     qtApplication.reset();
-    Application = nullptr;
 }
 
 void TApplication::Initialize()
@@ -106,13 +79,7 @@ void TApplication::Initialize()
     }
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setWindowIcon(ApplicationIcon(QStringLiteral(":/MAINICON")));
-    // A control's text is laid out once in the application's font before the control gets its
-    // own; with the windows' default font there, the desktop's font is never loaded for it.
-    // What the desktop draws for the program, its menus and message boxes, keeps its font.
-    const QFont desktopFont = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
-    QApplication::setFont(ToQFont(TFont{}));
-    QApplication::setFont(desktopFont, "QMenu");
-    QApplication::setFont(desktopFont, "QMessageBox");
+    setApplicationFonts();
     QApplication::setApplicationVersion(QStringLiteral(MORVALEN_VERSION));
     QApplication::setDesktopFileName(QStringLiteral(MORVALEN_APPLICATION_ID));
 }
@@ -137,45 +104,12 @@ void TApplication::Run()
     QApplication::exec();
 }
 
-QString TApplication::Title() const
-{
-    return ApplicationTitle(QFileInfo(QCoreApplication::applicationFilePath()).fileName());
-}
-
-void TApplication::ShowException(const std::exception &error) const
-{
-    ShowErrorBox(Title(), ExceptionMessageText(error));
-}
-
-void TApplication::PostException(std::exception_ptr error) const
-{
-    QMetaObject::invokeMethod(QCoreApplication::instance(), [this, error] {
-        try {
-            std::rethrow_exception(error);
-        } catch (const std::exception &exception) {
-            ShowException(exception);
-        }
-    }, Qt::QueuedConnection);
-}
-
 void TApplication::ReportCreationFailure(const std::exception &error)
 {
-    ShowErrorBox(QStringLiteral("Application Error"), ExceptionMessageText(error));
+    showErrorBox(QStringLiteral("Application Error"), exceptionMessageText(error));
     // The windows already created are left to the process's end: nothing was saved in them.
     std::fflush(nullptr);
     std::_Exit(EXIT_FAILURE);
 }
 
-QString ApplicationTitle(const QString &executableFileName)
-{
-    const QString stem = executableFileName.section(QLatin1Char('.'), 0, 0);
-    return stem.left(1) + stem.mid(1).toLower();
-}
 
-QString ExceptionMessageText(const std::exception &error)
-{
-    QString text = InnermostMessage(error);
-    if (!text.isEmpty() && text.back() > QLatin1Char('.'))
-        text += QLatin1Char('.');
-    return text;
-}

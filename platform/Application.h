@@ -1,5 +1,5 @@
-// The application object: it starts Qt, creates the windows in order, runs the event loop
-// until the main window closes, and reports what escapes an event handler.
+// The application object: it starts Qt, creates the windows in order and runs the event loop
+// until the main window closes.
 #pragma once
 
 #include "Forms.h"
@@ -38,14 +38,6 @@ public:
     void Run();
 
     TForm *MainForm() const;
-    QString Title() const;
-
-    // Shows an error in a box owned by the active window; the event loop goes on.
-    void ShowException(const std::exception &error) const;
-
-    // Shows the error from the event loop, for faults met where no box may be shown, such as
-    // while a window is being painted or created.
-    void PostException(std::exception_ptr error) const;
 
 private:
     QWidget *OwnerForNextForm() const;
@@ -61,15 +53,6 @@ private:
     std::vector<CreatedForm> forms;
 };
 
-extern TApplication *Application;
-
-// The title of the program's message boxes: the executable's file name up to its first full
-// stop, with every letter after the first in lower case.
-QString ApplicationTitle(const QString &executableFileName);
-
-// The text of an error box: the innermost cause's message where that is not empty, with a
-// full stop appended when the text's last character comes after a full stop.
-QString ExceptionMessageText(const std::exception &error);
 
 template <class TFormClass>
 void TApplication::CreateForm(TFormClass *&reference)

@@ -1,7 +1,7 @@
 #include "Controls.h"
 
-#include "Application.h"
-#include "Graphics.h"
+#include "ErrorReports.h"
+#include "Fonts.h"
 #include "PictureVariants.h"
 
 #include <QFocusEvent>
@@ -121,7 +121,7 @@ void TImage::LoadPicture(const QString &resourcePath)
         if (const QString path = TwiceTheSizePath(resourcePath); QResource(path).isValid())
             twiceTheSizePath = path;
     } catch (const EJPEGError &) {
-        Application->PostException(std::current_exception());
+        postException(std::current_exception());
     }
 }
 
@@ -174,7 +174,7 @@ void TImage::paintEvent(QPaintEvent *)
         picture.reset();
         twiceTheSize.reset();
         shown = QImage();
-        Application->PostException(std::current_exception());
+        postException(std::current_exception());
     }
 }
 

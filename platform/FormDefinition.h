@@ -2,7 +2,7 @@
 // named controls, each with its kind and its settings, in creation order.
 #pragma once
 
-#include "Graphics.h"
+#include "Fonts.h"
 
 #include <QString>
 #include <QStringList>

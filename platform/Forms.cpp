@@ -1,13 +1,14 @@
 #include "Forms.h"
 
-#include "Application.h"
 #include "CloseRequests.h"
+#include "ErrorReports.h"
 #include "Controls.h"
 #include "Placement.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
+#include <QMetaMethod>
 #include <QPointer>
 #include <QScreen>
 #include <QWindow>
@@ -24,14 +25,6 @@ QList<QRect> ScreenAreas()
     return areas;
 }
 
-QRect DesktopArea()
-{
-    QRect desktop;
-    for (const QRect &area : ScreenAreas())
-        desktop |= area;
-    return desktop;
-}
-
 Qt::Alignment LabelAlignment(TAlignment alignment)
 {
     return (alignment == taCenter ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignTop;
@@ -44,23 +37,6 @@ TFont Scaled(TFont font, const TDesignScale &scale)
 }
 
 } // namespace
-
-void ReturnActivation(const QWidget *closed, QWidget *activeBefore)
-{
-    const QWidget *active = QApplication::activeWindow();
-    if (active && active != closed)
-        return; // the user has gone on to another window meanwhile
-    QWidget *next = activeBefore;
-    if (!next) {
-        const QWidgetList windows = QApplication::topLevelWidgets();
-        const auto usable = std::find_if(windows.begin(), windows.end(), [closed](QWidget *window) {
-            return window != closed && window->isVisible() && window->isEnabled();
-        });
-        next = usable != windows.end() ? *usable : nullptr;
-    }
-    if (next)
-        next->activateWindow();
-}
 
 TDesignScale::TDesignScale(int textHeight)
     : textHeight(textHeight)
@@ -84,7 +60,7 @@ void TForm::LoadDefinition(const TFormDefinition &definition)
 {
     setObjectName(definition.Name);
     setWindowTitle(definition.Caption);
-    setBackgroundRole(ColorRole(definition.Color));
+    setBackgroundRole(colorRole(definition.Color));
     position = definition.Position;
 
     const TDesignScale scale(TextLineHeight(ToQFont(definition.Font)));
@@ -158,7 +134,7 @@ QWidget *TForm::CreateControl(const TControlDefinition &definition, const TDesig
         // colour is kept but not painted.
         if (definition.Color) {
             QPalette palette = label->palette();
-            palette.setColor(QPalette::Window, palette.color(ColorRole(*definition.Color)));
+            palette.setColor(QPalette::Window, palette.color(colorRole(*definition.Color)));
             label->setPalette(palette);
         }
         label->setWordWrap(definition.WordWrap);
@@ -176,15 +152,15 @@ void TForm::BindClick(QAbstractButton *button, const QString &handlerName)
     const int methodIndex = metaObject()->indexOfMethod(signature.constData());
     if (methodIndex < 0)
         throw std::logic_error("The window has no handler " + handlerName.toStdString());
-    connect(button, &QAbstractButton::clicked, this, [this, button, methodIndex] {
+    const QMetaMethod handler = metaObject()->method(methodIndex);
+    connect(button, &QAbstractButton::clicked, this, [this, button, handler] {
         QObject *sender = button;
-        void *arguments[] = {nullptr, &sender};
-        // The handler runs in this window's own metacall, so an exception it throws reaches
-        // the catch below without crossing Qt's event dispatch.
+        // Called directly, the handler runs inside this call, so an exception it throws
+        // reaches the catch below without crossing Qt's event dispatch.
         try {
-            qt_metacall(QMetaObject::InvokeMetaMethod, methodIndex, arguments);
+            handler.invoke(this, Qt::DirectConnection, Q_ARG(QObject *, sender));
         } catch (const std::exception &error) {
-            Application->ShowException(error);
+            showException(error);
         }
     });
 }
@@ -229,7 +205,7 @@ TModalResult TForm::ShowModal()
         modalResult = mrCancel;
 
     hide();
-    ReturnActivation(this, activeBefore);
+    returnActivation(this, activeBefore);
     return modalResult;
 }
 
@@ -250,7 +226,7 @@ void TForm::PlaceForShowing(const QMargins &frame, bool firstShowing)
     QPoint place = frameGeometry().topLeft();
     if (position == poScreenCenter || (position == poMainFormCenter && !owner)) {
         place = ScreenCenterPlace(QGuiApplication::primaryScreen()->availableGeometry(), outer,
-                                  DesktopArea());
+                                  DesktopArea(ScreenAreas()));
     } else if (position == poMainFormCenter) {
         place = firstShowing
             ? MainFormCenterPlace(owner->frameGeometry(), outer, ScreenAreas())

@@ -13,10 +13,6 @@ class QEventLoop;
 
 enum TModalResult { mrNone = 0, mrCancel = 2 };
 
-// When a window that was active closes, the window that was active before it opened becomes
-// active again, or else the program's first visible, enabled window.
-void ReturnActivation(const QWidget *closed, QWidget *activeBefore);
-
 class TForm : public QWidget
 {
     Q_OBJECT

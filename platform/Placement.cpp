@@ -19,14 +19,6 @@ qint64 SquaredDistance(const QPoint &point, const QRect &rect)
     return dx * dx + dy * dy;
 }
 
-QRect Desktop(const QList<QRect> &screens)
-{
-    QRect desktop;
-    for (const QRect &screen : screens)
-        desktop |= screen;
-    return desktop;
-}
-
 // Integer division truncates, as the placement formulas have it.
 QPoint CentredIn(const QRect &area, const QSize &window)
 {
@@ -40,6 +32,14 @@ QPoint NotBeforeTopLeft(const QPoint &place, const QRect &desktop)
 }
 
 } // namespace
+
+QRect DesktopArea(const QList<QRect> &screens)
+{
+    QRect desktop;
+    for (const QRect &screen : screens)
+        desktop |= screen;
+    return desktop;
+}
 
 int ScreenOf(const QRect &window, const QList<QRect> &screens)
 {
@@ -72,7 +72,7 @@ QPoint ScreenCenterPlace(const QRect &workArea, const QSize &window, const QRect
 
 QPoint MainFormCenterPlace(const QRect &mainForm, const QSize &window, const QList<QRect> &screens)
 {
-    const QRect desktop = Desktop(screens);
+    const QRect desktop = DesktopArea(screens);
     const QPoint place = NotBeforeTopLeft(CentredIn(mainForm, window), desktop);
     const int mainScreen = ScreenOf(mainForm, screens);
     if (ScreenOf(QRect(place, window), screens) == mainScreen)

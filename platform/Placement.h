@@ -7,6 +7,9 @@
 #include <QRect>
 #include <QSize>
 
+// The whole desktop: all screens together.
+QRect DesktopArea(const QList<QRect> &screens);
+
 // The screen a window is on: the one holding the largest part of it, else the nearest.
 int ScreenOf(const QRect &window, const QList<QRect> &screens);
 

@@ -1,5 +1,5 @@
-// The application object: how it titles and words its error boxes, the box for a handler
-// that fails, a window that cannot be created, and a start that fails.
+// The application object: the box for a handler that fails, a window that cannot be created,
+// and a start that fails.
 #include "Application.h"
 #include "Controls.h"
 #include "MessageBoxes.h"
@@ -75,10 +75,6 @@ class tst_Application : public QObject
 {
     Q_OBJECT
 private slots:
-    void title_data();
-    void title();
-    void messageText_data();
-    void messageText();
     void failingHandlerIsShownAndTheLoopGoesOn();
     void windowThatCannotBeCreatedEndsTheProgram();
     void failedStartIsSaidInOneLine_data();
@@ -86,58 +82,6 @@ private slots:
     void startFailureText_data();
     void startFailureText();
 };
-
-void tst_Application::title_data()
-{
-    QTest::addColumn<QString>("fileName");
-    QTest::addColumn<QString>("title");
-    QTest::newRow("plain name") << "morvalen" << "morvalen";
-    QTest::newRow("extension dropped") << "Morvalen.exe" << "Morvalen";
-    QTest::newRow("letters after the first lowered") << "MORVALEN.EXE" << "Morvalen";
-    QTest::newRow("up to the first full stop") << "Window.Sizer.v2" << "Window";
-    QTest::newRow("first letter kept as it is") << "mORVALEN" << "morvalen";
-    QTest::newRow("no name") << "" << "";
-}
-
-void tst_Application::title()
-{
-    QFETCH(QString, fileName);
-    QFETCH(QString, title);
-    QCOMPARE(ApplicationTitle(fileName), title);
-}
-
-void tst_Application::messageText_data()
-{
-    QTest::addColumn<QString>("outer");
-    QTest::addColumn<QString>("inner"); // empty: no nested cause
-    QTest::addColumn<QString>("text");
-    QTest::newRow("full stop added") << "Out of memory" << "" << "Out of memory.";
-    QTest::newRow("full stop kept") << "Done." << "" << "Done.";
-    QTest::newRow("after a question mark") << "Why?" << "" << "Why?.";
-    QTest::newRow("not after an exclamation mark") << "Stop!" << "" << "Stop!";
-    QTest::newRow("not after a closing bracket") << "Failed (3)" << "" << "Failed (3)";
-    QTest::newRow("not after a hyphen") << "Failed -" << "" << "Failed -";
-    QTest::newRow("empty stays empty") << "" << "" << "";
-    QTest::newRow("the innermost cause's message") << "Outer" << "Inner" << "Inner.";
-}
-
-void tst_Application::messageText()
-{
-    QFETCH(QString, outer);
-    QFETCH(QString, inner);
-    QFETCH(QString, text);
-    try {
-        if (inner.isEmpty())
-            throw std::runtime_error(outer.toStdString());
-        try {
-            throw std::runtime_error(inner.toStdString());
-        } catch (...) {
-            std::throw_with_nested(std::runtime_error(outer.toStdString()));
-        }
-    } catch (const std::exception &error) {
-        QCOMPARE(ExceptionMessageText(error), text);
-    }
-}
 
 void tst_Application::failingHandlerIsShownAndTheLoopGoesOn()
 {

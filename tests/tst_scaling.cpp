@@ -2,7 +2,7 @@
 // them, and windows scaled when their font's text height is not the one they were designed at.
 #include "Controls.h"
 #include "Forms.h"
-#include "Graphics.h"
+#include "Fonts.h"
 
 #include <QTest>
 

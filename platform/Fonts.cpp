@@ -1,4 +1,7 @@
-#include "Graphics.h"
+#include "Fonts.h"
+
+#include <QApplication>
+#include <QFontDatabase>
 
 #include <QHash>
 #include <QRawFont>
@@ -8,19 +11,6 @@
 #ifndef Q_OS_WIN
 #include <fontconfig/fontconfig.h>
 #endif
-
-QPalette::ColorRole ColorRole(TColor color)
-{
-    switch (color) {
-    case clBtnFace:
-        return QPalette::Button;
-    case clWindowText:
-        return QPalette::WindowText;
-    case clInfoBk:
-        return QPalette::ToolTipBase;
-    }
-    Q_UNREACHABLE();
-}
 
 namespace {
 
@@ -85,4 +75,12 @@ int TextLineHeight(const QFont &font)
              + int(std::lround(BigEndianWord(os2, 76) * pixelsPerUnit));
     }
     return int(std::lround(raw.ascent()) + std::lround(raw.descent()));
+}
+
+void setApplicationFonts()
+{
+    const QFont desktopFont = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    QApplication::setFont(ToQFont(TFont{}));
+    QApplication::setFont(desktopFont, "QMenu");
+    QApplication::setFont(desktopFont, "QMessageBox");
 }

@@ -1,16 +1,12 @@
-// Colours and fonts as the window definitions state them, and the text metrics that size
-// labels and scale whole windows.
+// Fonts as the window definitions state them, the text metrics that size labels and scale
+// whole windows, and the fonts the application gives what it does not define.
 #pragma once
+
+#include "Colors.h"
 
 #include <QFlags>
 #include <QFont>
-#include <QPalette>
 #include <QString>
-
-// A colour is a role in the desktop's colour scheme, never a fixed value.
-enum TColor { clBtnFace, clWindowText, clInfoBk };
-
-QPalette::ColorRole ColorRole(TColor color);
 
 enum TFontStyle { fsBold = 0x1 };
 Q_DECLARE_FLAGS(TFontStyles, TFontStyle)
@@ -33,3 +29,9 @@ QFont ToQFont(const TFont &font);
 // each rounded to whole pixels, as the desktop reports a font's text height.
 // Bitmap strikes embedded in a face do not count, only the face's design.
 int TextLineHeight(const QFont &font);
+
+// The application's font is the windows' default font: a control's text is laid out once in
+// the application's font before the control gets its own, and so the desktop's font is never
+// loaded for it. What the desktop draws for the program, its menus and message boxes, keeps
+// the desktop's font.
+void setApplicationFonts();
