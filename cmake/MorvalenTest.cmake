@@ -1,0 +1,31 @@
+# morvalen_add_test(NAME name
+#                   [SOURCES file...] [LIBRARIES library...] [DEFINITIONS definition...]
+#                   [COMMAND command...] [DEPENDS target...]
+#                   [LABELS label...] [ENVIRONMENT variable=value...] [TIMEOUT seconds])
+#
+# Adds a test: with SOURCES, a QtTest program tst_<name> built from them and run with no
+# arguments; with COMMAND, a command of another kind. DEPENDS names the targets the test runs,
+# such as the program itself. Each test is labelled after the folder it is in, and the checks
+# that are not everyday tests carry the label "audit" as well.
+function(morvalen_add_test)
+    cmake_parse_arguments(PARSE_ARGV 0 test ""
+        "NAME;TIMEOUT" "SOURCES;LIBRARIES;DEFINITIONS;COMMAND;DEPENDS;LABELS;ENVIRONMENT")
+    if(test_SOURCES)
+        qt_add_executable(tst_${test_NAME} ${test_SOURCES})
+        target_link_libraries(tst_${test_NAME} PRIVATE Qt6::Test ${test_LIBRARIES})
+        target_compile_definitions(tst_${test_NAME} PRIVATE ${test_DEFINITIONS})
+        if(test_DEPENDS)
+            add_dependencies(tst_${test_NAME} ${test_DEPENDS})
+        endif()
+        set(test_COMMAND tst_${test_NAME})
+    endif()
+    add_test(NAME ${test_NAME} COMMAND ${test_COMMAND})
+    cmake_path(GET CMAKE_CURRENT_SOURCE_DIR FILENAME folder)
+    set_tests_properties(${test_NAME} PROPERTIES LABELS "${folder};${test_LABELS}")
+    if(test_ENVIRONMENT)
+        set_tests_properties(${test_NAME} PROPERTIES ENVIRONMENT "${test_ENVIRONMENT}")
+    endif()
+    if(test_TIMEOUT)
+        set_tests_properties(${test_NAME} PROPERTIES TIMEOUT ${test_TIMEOUT})
+    endif()
+endfunction()
