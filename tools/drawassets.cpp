@@ -31,9 +31,9 @@ constexpr qreal kTableCapHeight = 13;
 
 // Baseline coding decodes in one pass, about four times faster than progressive, and the
 // diagram is decoded for the main window's first paint.
-constexpr JpegSettings kDiagramJpeg{JpegSettings::Colour::Grey, 92, 150};
+const JpegSettings kDiagramJpeg{.colour = JpegSettings::Colour::Grey, .quality = 92, .dotsPerInch = 150};
 // A high quality keeps the table's 1-pixel lines clean.
-constexpr JpegSettings kTableJpeg{JpegSettings::Colour::ColourSubsampled420, 94, 96};
+const JpegSettings kTableJpeg{.colour = JpegSettings::Colour::ColourSubsampled420, .quality = 94, .dotsPerInch = 96};
 
 // Each picture as the windows show it at 100 %, and again for screens of twice the density,
 // where Qt looks for it under the name with "@2x". That one is drawn anew through a painter
@@ -60,7 +60,7 @@ QString pictureFileName(const QString &stem, int scale)
 // A picture drawn at a scale states a density as many times higher.
 JpegSettings atScale(JpegSettings settings, int scale)
 {
-    settings.dotsPerInch *= scale;
+    settings.dotsPerInch = settings.dotsPerInch.value() * scale;
     return settings;
 }
 
@@ -70,9 +70,9 @@ void writePictures(const QDir &assets)
     const QFont tableFont = fontWithCapHeight(loadFontFamily(kTableFont), kTableCapHeight);
     for (const int scale : kPictureScales) {
         writeFile(assets.filePath(pictureFileName("opening-diagram", scale)),
-                  encodeJpeg(drawOpeningDiagram(labelFont, scale), atScale(kDiagramJpeg, scale)));
+                  JpegEncoder(atScale(kDiagramJpeg, scale)).encode(drawOpeningDiagram(labelFont, scale)));
         writeFile(assets.filePath(pictureFileName("results-table", scale)),
-                  encodeJpeg(drawResultsTable(tableFont, scale), atScale(kTableJpeg, scale)));
+                  JpegEncoder(atScale(kTableJpeg, scale)).encode(drawResultsTable(tableFont, scale)));
     }
 }
 

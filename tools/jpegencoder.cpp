@@ -2,13 +2,32 @@
 
 #include <QImage>
 
-#include <cstdio> // jpeglib.h needs FILE declared first
 #include <cstdlib>
-#include <jpeglib.h>
+#include <utility>
 
 namespace {
 
-constexpr UINT8 kDensityInDotsPerInch = 1;
+constexpr UINT8 densityInDotsPerInch = 1;
+
+// How an image's pixels are handed to libjpeg in each colour.
+struct PixelLayout {
+    QImage::Format format;
+    J_COLOR_SPACE space;
+    int components;
+};
+
+PixelLayout layoutOf(JpegSettings::Colour colour)
+{
+    switch (colour) {
+    case JpegSettings::Colour::Grey:
+        return {QImage::Format_Grayscale8, JCS_GRAYSCALE, 1};
+    case JpegSettings::Colour::ColourSubsampled420:
+        return {QImage::Format_RGB888, JCS_RGB, 3};
+    case JpegSettings::Colour::Cmyk:
+        return {QImage::Format_RGBA8888, JCS_CMYK, 4};
+    }
+    Q_UNREACHABLE();
+}
 
 void setChromaSubsampling420(jpeg_compress_struct &compressor)
 {
@@ -20,53 +39,94 @@ void setChromaSubsampling420(jpeg_compress_struct &compressor)
     }
 }
 
-void configure(jpeg_compress_struct &compressor, const QImage &pixels, const JpegSettings &settings)
+// One compression into memory, with libjpeg's standard error handler.
+class Compression
 {
-    const bool grey = settings.colour == JpegSettings::Colour::Grey;
-    compressor.image_width = JDIMENSION(pixels.width());
-    compressor.image_height = JDIMENSION(pixels.height());
-    compressor.input_components = grey ? 1 : 3;
-    compressor.in_color_space = grey ? JCS_GRAYSCALE : JCS_RGB;
-    jpeg_set_defaults(&compressor);
+public:
+    Compression()
+    {
+        compressor.err = jpeg_std_error(&errors);
+        jpeg_create_compress(&compressor);
+        jpeg_mem_dest(&compressor, &buffer, &length);
+    }
+    ~Compression()
+    {
+        jpeg_destroy_compress(&compressor);
+        std::free(buffer);
+    }
+    Compression(const Compression &) = delete;
+    Compression &operator=(const Compression &) = delete;
 
-    jpeg_set_quality(&compressor, settings.quality, TRUE);
-    compressor.density_unit = kDensityInDotsPerInch;
-    compressor.X_density = UINT16(settings.dotsPerInch);
-    compressor.Y_density = UINT16(settings.dotsPerInch);
-    if (!grey)
-        setChromaSubsampling420(compressor);
-}
+    // The settings' scan script is read while the rows are written, so the settings must
+    // outlive this compression.
+    void configure(const JpegSettings &settings, const PixelLayout &layout, QSize size)
+    {
+        compressor.image_width = JDIMENSION(size.width());
+        compressor.image_height = JDIMENSION(size.height());
+        compressor.input_components = layout.components;
+        compressor.in_color_space = layout.space;
+        jpeg_set_defaults(&compressor);
+
+        jpeg_set_quality(&compressor, settings.quality, TRUE);
+        if (settings.dotsPerInch) {
+            compressor.density_unit = densityInDotsPerInch;
+            compressor.X_density = UINT16(*settings.dotsPerInch);
+            compressor.Y_density = UINT16(*settings.dotsPerInch);
+        }
+        if (settings.colour == JpegSettings::Colour::ColourSubsampled420)
+            setChromaSubsampling420(compressor);
+        if (!settings.scanScript.empty()) {
+            compressor.scan_info = settings.scanScript.data();
+            compressor.num_scans = int(settings.scanScript.size());
+        } else if (settings.coding == JpegSettings::Coding::Progressive) {
+            jpeg_simple_progression(&compressor);
+        }
+    }
+
+    void writeRows(const QImage &pixels)
+    {
+        jpeg_start_compress(&compressor, TRUE);
+        while (compressor.next_scanline < compressor.image_height) {
+            // libjpeg only reads the rows, its interface just lacks the const.
+            auto row = const_cast<JSAMPROW>(pixels.constScanLine(int(compressor.next_scanline)));
+            jpeg_write_scanlines(&compressor, &row, 1);
+        }
+        jpeg_finish_compress(&compressor);
+    }
+
+    void writeTables() { jpeg_write_tables(&compressor); }
+
+    QByteArray stream() const { return QByteArray(reinterpret_cast<const char *>(buffer), qsizetype(length)); }
+
+private:
+    jpeg_compress_struct compressor{};
+    jpeg_error_mgr errors{};
+    unsigned char *buffer = nullptr;
+    unsigned long length = 0;
+};
 
 } // namespace
 
-QByteArray encodeJpeg(const QImage &image, const JpegSettings &settings)
+JpegEncoder::JpegEncoder(JpegSettings settings)
+    : settings(std::move(settings))
 {
-    const QImage pixels = image.convertToFormat(settings.colour == JpegSettings::Colour::Grey
-                                                        ? QImage::Format_Grayscale8
-                                                        : QImage::Format_RGB888);
+}
 
-    jpeg_compress_struct compressor{};
-    jpeg_error_mgr errors{};
-    // libjpeg's standard handler prints the library's message and exits, which is all a
-    // command-line tool can do with a failure inside an in-memory compression.
-    compressor.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&compressor);
+QByteArray JpegEncoder::encode(const QImage &image) const
+{
+    const PixelLayout layout = layoutOf(settings.colour);
+    const QImage pixels = image.convertToFormat(layout.format);
+    Compression compression;
+    compression.configure(settings, layout, pixels.size());
+    compression.writeRows(pixels);
+    return compression.stream();
+}
 
-    unsigned char *buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&compressor, &buffer, &size);
-    configure(compressor, pixels, settings);
-
-    jpeg_start_compress(&compressor, TRUE);
-    while (compressor.next_scanline < compressor.image_height) {
-        // libjpeg only reads the rows, its interface just lacks the const.
-        auto row = const_cast<JSAMPROW>(pixels.constScanLine(int(compressor.next_scanline)));
-        jpeg_write_scanlines(&compressor, &row, 1);
-    }
-    jpeg_finish_compress(&compressor);
-
-    QByteArray file(reinterpret_cast<const char *>(buffer), qsizetype(size));
-    jpeg_destroy_compress(&compressor);
-    std::free(buffer);
-    return file;
+QByteArray JpegEncoder::encodeTablesOnly() const
+{
+    // The tables follow from the colour and the quality alone, whatever the picture's size.
+    Compression compression;
+    compression.configure(settings, layoutOf(settings.colour), QSize(8, 8));
+    compression.writeTables();
+    return compression.stream();
 }

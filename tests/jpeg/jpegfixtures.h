@@ -1,5 +1,5 @@
-// Pictures and their JPEG streams, made with libjpeg's compression interface, so that the
-// tests and the fuzz corpus carry their own streams and need no picture files.
+// Pictures and their JPEG streams, made with the encoder that codes the program's own pictures,
+// so that the tests and the fuzz corpus carry their own streams and need no picture files.
 #pragma once
 
 #include <QByteArray>
