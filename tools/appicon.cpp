@@ -1,5 +1,7 @@
 #include "appicon.h"
 
+#include "pixelbox.h"
+
 #include <QPainter>
 #include <QPainterPath>
 
@@ -15,12 +17,6 @@ namespace {
 constexpr int kDesignSize = 256;
 constexpr qreal kCornerRadius = 20;
 const QColor kSlate(0x4A, 0x54, 0x60);
-
-// Pixel runs of the design, both ends included.
-constexpr QRect box(int left, int top, int right, int bottom)
-{
-    return QRect(QPoint(left, top), QPoint(right, bottom));
-}
 
 constexpr QRect kWhiteParts[] = {
     box(11, 32, 105, 223),   // door

@@ -1,6 +1,7 @@
 #include "openingdiagram.h"
 
 #include "dimensioning.h"
+#include "pixelbox.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -20,12 +21,6 @@ constexpr qreal kOutlineWidth = 2;
 QColor grey(int level)
 {
     return QColor(level, level, level);
-}
-
-// Pixel runs, both ends included, the way the drawing's extents are measured.
-constexpr QRect box(int left, int top, int right, int bottom)
-{
-    return QRect(QPoint(left, top), QPoint(right, bottom));
 }
 
 QPainterPath shapeOf(const QRect &pixels)
