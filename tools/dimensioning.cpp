@@ -16,55 +16,56 @@ constexpr int kLeadArrowLength = 22;    // a narrow dimension's arrow in to its 
 constexpr int kTrailArrowLength = 31;   // its arrow back to the second edge, which the name follows
 constexpr int kNameSpacing = 8;         // from the second arrow's tail to the name
 
-Run crossing(Run run)
+// The orientation at right angles to a line's: that of its extension lines.
+Qt::Orientation perpendicular(Qt::Orientation orientation)
 {
-    return run == Run::Horizontal ? Run::Vertical : Run::Horizontal;
+    return orientation == Qt::Horizontal ? Qt::Vertical : Qt::Horizontal;
 }
 
-// The picture point at `along` on the run of a line and `across` it.
-QPointF pointAt(Run run, qreal along, qreal across)
+// The picture point at `along` a line of this orientation and `across` it.
+QPointF pointAt(Qt::Orientation orientation, qreal along, qreal across)
 {
-    return run == Run::Horizontal ? QPointF(along, across) : QPointF(across, along);
+    return orientation == Qt::Horizontal ? QPointF(along, across) : QPointF(across, along);
 }
 
-// A 1-pixel line over the pixels from..to along `run`, at pixel `across`.
-void drawLine(QPainter &painter, Run run, int across, int from, int to)
+// A 1-pixel line over the pixels from..to along `orientation`, at pixel `across`.
+void drawLine(QPainter &painter, Qt::Orientation orientation, int across, int from, int to)
 {
-    const QPoint first = pointAt(run, std::min(from, to), across).toPoint();
-    const QPoint last = pointAt(run, std::max(from, to), across).toPoint();
+    const QPoint first = pointAt(orientation, std::min(from, to), across).toPoint();
+    const QPoint last = pointAt(orientation, std::max(from, to), across).toPoint();
     painter.fillRect(QRect(first, last), Qt::black);
 }
 
 // A filled arrowhead centred on the line, its tip in the middle of pixel `tip`, pointing away
 // from `tail`.
-void drawArrowhead(QPainter &painter, Run run, int line, int tip, int tail)
+void drawArrowhead(QPainter &painter, Qt::Orientation orientation, int line, int tip, int tail)
 {
     const qreal direction = tip > tail ? 1 : -1;
     const qreal tipAlong = tip + 0.5;
     const qreal baseAlong = tipAlong - direction * kArrowheadLength;
     const qreal middle = line + 0.5;
     const QPointF corners[] = {
-        pointAt(run, tipAlong, middle),
-        pointAt(run, baseAlong, middle - kArrowheadWidth / 2),
-        pointAt(run, baseAlong, middle + kArrowheadWidth / 2),
+        pointAt(orientation, tipAlong, middle),
+        pointAt(orientation, baseAlong, middle - kArrowheadWidth / 2),
+        pointAt(orientation, baseAlong, middle + kArrowheadWidth / 2),
     };
     painter.setPen(Qt::NoPen);
     painter.setBrush(Qt::black);
     painter.drawPolygon(corners, 3);
 }
 
-void drawArrow(QPainter &painter, Run run, int line, int tail, int tip)
+void drawArrow(QPainter &painter, Qt::Orientation orientation, int line, int tail, int tip)
 {
-    drawLine(painter, run, line, tail, tip);
-    drawArrowhead(painter, run, line, tip, tail);
+    drawLine(painter, orientation, line, tail, tip);
+    drawArrowhead(painter, orientation, line, tip, tail);
 }
 
 // Names on vertical lines are turned a quarter counter-clockwise and read upwards.
-void drawName(QPainter &painter, Run run, int line, qreal alongCentre, const char *name)
+void drawName(QPainter &painter, Qt::Orientation orientation, int line, qreal alongCentre, const char *name)
 {
     painter.save();
-    painter.translate(pointAt(run, alongCentre, line + 0.5));
-    if (run == Run::Vertical)
+    painter.translate(pointAt(orientation, alongCentre, line + 0.5));
+    if (orientation == Qt::Vertical)
         painter.rotate(-90);
     painter.setPen(Qt::black);
     drawCentredText(painter, QPointF(0, 0), QString::fromLatin1(name));
@@ -75,24 +76,24 @@ void drawName(QPainter &painter, Run run, int line, qreal alongCentre, const cha
 
 void drawDimension(QPainter &painter, const Dimension &dimension)
 {
-    const auto &[name, run, line, from, to, breakFrom, breakTo, extensionStop] = dimension;
+    const auto &[name, orientation, line, from, to, breakFrom, breakTo, extensionStop] = dimension;
     const int awayFromDrawing = extensionStop > line ? -1 : 1;
     for (const int edge : {from, to})
-        drawLine(painter, crossing(run), edge, line + awayFromDrawing * kExtensionOvershoot, extensionStop);
+        drawLine(painter, perpendicular(orientation), edge, line + awayFromDrawing * kExtensionOvershoot, extensionStop);
 
-    drawArrow(painter, run, line, breakFrom - 1, from);
-    drawArrow(painter, run, line, breakTo + 1, to);
+    drawArrow(painter, orientation, line, breakFrom - 1, from);
+    drawArrow(painter, orientation, line, breakTo + 1, to);
     // The break's pixels run from breakFrom to breakTo, both included.
-    drawName(painter, run, line, (breakFrom + breakTo + 1) / 2.0, name);
+    drawName(painter, orientation, line, (breakFrom + breakTo + 1) / 2.0, name);
 }
 
 void drawNarrowDimension(QPainter &painter, const NarrowDimension &dimension)
 {
-    const auto &[name, run, line, from, to] = dimension;
+    const auto &[name, orientation, line, from, to] = dimension;
     const int trailTail = to + kTrailArrowLength;
-    drawArrow(painter, run, line, from - kLeadArrowLength, from);
-    drawArrow(painter, run, line, trailTail, to);
+    drawArrow(painter, orientation, line, from - kLeadArrowLength, from);
+    drawArrow(painter, orientation, line, trailTail, to);
 
     const qreal nameLength = QFontMetricsF(painter.font()).horizontalAdvance(QString::fromLatin1(name));
-    drawName(painter, run, line, trailTail + kNameSpacing + nameLength / 2, name);
+    drawName(painter, orientation, line, trailTail + kNameSpacing + nameLength / 2, name);
 }

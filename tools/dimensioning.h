@@ -4,20 +4,19 @@
 // tips touch the extension lines, and the dimension's name set in or beside the line in the
 // painter's font. Coordinates are whole pixels of the picture.
 
-class QPainter;
+#include <Qt>
 
-// Which way a dimension line runs across the picture.
-enum class Run { Horizontal, Vertical };
+class QPainter;
 
 // A span named in a break of its own line, with arrowheads at both ends and an extension
 // line from each measured edge to just short of the drawing.
 struct Dimension {
     const char *name;
-    Run run;
-    int line;               // pixel row of a horizontal line, pixel column of a vertical one
-    int from, to;           // the measured edges along the line, where the extension lines are
-    int breakFrom, breakTo; // the stretch of the line left out for the name
-    int extensionStop;      // across the line, where the extension lines end by the drawing
+    Qt::Orientation orientation; // which way the dimension line runs across the picture
+    int line;                    // pixel row of a horizontal line, pixel column of a vertical one
+    int from, to;                // the measured edges along the line, where the extension lines are
+    int breakFrom, breakTo;      // the stretch of the line left out for the name
+    int extensionStop;           // across the line, where the extension lines end by the drawing
 };
 
 // A span too narrow for arrowheads and a name between its edges: one arrow comes in to
@@ -25,7 +24,7 @@ struct Dimension {
 // extension lines of other dimensions.
 struct NarrowDimension {
     const char *name;
-    Run run;
+    Qt::Orientation orientation;
     int line;
     int from, to; // the span's edges along the line, the nearer to the picture's origin first
 };

@@ -67,15 +67,15 @@ constexpr ElevationPart kElevationParts[] = {
 
 // From the outside in: masonry opening, sealant gap, casing; rough opening, shim space, unit.
 constexpr Dimension kElevationDimensions[] = {
-    {"Masonry Opening", Run::Vertical, 28, 22, 351, 138, 235, 143},
-    {"Casing Dimension", Run::Vertical, 49, 28, 346, 138, 235, 143},
-    {"Rough Opening", Run::Vertical, 88, 42, 338, 148, 233, 162},
-    {"Unit Dimension", Run::Vertical, 108, 47, 332, 150, 232, 162},
+    {"Masonry Opening", Qt::Vertical, 28, 22, 351, 138, 235, 143},
+    {"Casing Dimension", Qt::Vertical, 49, 28, 346, 138, 235, 143},
+    {"Rough Opening", Qt::Vertical, 88, 42, 338, 148, 233, 162},
+    {"Unit Dimension", Qt::Vertical, 108, 47, 332, 150, 232, 162},
 };
 
 constexpr NarrowDimension kElevationNarrowDimensions[] = {
-    {"Sealant Gap", Run::Vertical, 71, 22, 28},
-    {"Shim Space", Run::Vertical, 130, 42, 47},
+    {"Sealant Gap", Qt::Vertical, 71, 22, 28},
+    {"Shim Space", Qt::Vertical, 130, 42, 47},
 };
 
 void drawElevation(QPainter &painter)
@@ -233,15 +233,15 @@ void drawGlazing(QPainter &painter)
 }
 
 constexpr Dimension kSectionDimensions[] = {
-    {"Rough Opening", Run::Horizontal, 381, kRoughEdge, mirrored(kRoughEdge), 234, 318, 427},
-    {"Unit Dimension", Run::Horizontal, 399, kUnitEdge, mirrored(kUnitEdge), 233, 320, 447},
-    {"Casing Dimension", Run::Horizontal, 564, kCasingEdge, mirrored(kCasingEdge), 228, 329, 515},
-    {"Masonry Opening", Run::Horizontal, 582, kMasonryEdge, mirrored(kMasonryEdge), 230, 325, 537},
+    {"Rough Opening", Qt::Horizontal, 381, kRoughEdge, mirrored(kRoughEdge), 234, 318, 427},
+    {"Unit Dimension", Qt::Horizontal, 399, kUnitEdge, mirrored(kUnitEdge), 233, 320, 447},
+    {"Casing Dimension", Qt::Horizontal, 564, kCasingEdge, mirrored(kCasingEdge), 228, 329, 515},
+    {"Masonry Opening", Qt::Horizontal, 582, kMasonryEdge, mirrored(kMasonryEdge), 230, 325, 537},
 };
 
 constexpr NarrowDimension kSectionNarrowDimensions[] = {
-    {"Shim Space", Run::Horizontal, 417, kRoughEdge, kUnitEdge},
-    {"Sealant Gap", Run::Horizontal, 543, kMasonryEdge, kCasingEdge},
+    {"Shim Space", Qt::Horizontal, 417, kRoughEdge, kUnitEdge},
+    {"Sealant Gap", Qt::Horizontal, 543, kMasonryEdge, kCasingEdge},
 };
 
 void drawSection(QPainter &painter)

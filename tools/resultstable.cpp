@@ -35,7 +35,7 @@ constexpr Result kResults[] = {
 };
 
 // The point where column line `column` crosses row line `row`.
-QPoint crossing(int column, int row)
+QPoint gridPoint(int column, int row)
 {
     return QPoint(kColumnLines[column], kRowLines[row]);
 }
@@ -43,7 +43,7 @@ QPoint crossing(int column, int row)
 // The pixels of the cells from firstColumn to lastColumn in row, lines around them included.
 QRect cellArea(int firstColumn, int lastColumn, int row)
 {
-    return QRect(crossing(firstColumn, row), crossing(lastColumn + 1, row + 1));
+    return QRect(gridPoint(firstColumn, row), gridPoint(lastColumn + 1, row + 1));
 }
 
 void drawCell(QPainter &painter, const QRect &area, const QColor &background,
@@ -79,16 +79,16 @@ void drawGrid(QPainter &painter)
     constexpr int lastColumn = int(std::size(kColumnLines)) - 1;
     constexpr int lastRow = int(std::size(kRowLines)) - 1;
     for (int row = 0; row <= lastRow; ++row)
-        drawGridLine(painter, crossing(0, row), crossing(lastColumn, row), Qt::black);
-    drawGridLine(painter, crossing(0, 0), crossing(0, lastRow), Qt::black);
-    drawGridLine(painter, crossing(lastColumn, 0), crossing(lastColumn, lastRow), Qt::black);
+        drawGridLine(painter, gridPoint(0, row), gridPoint(lastColumn, row), Qt::black);
+    drawGridLine(painter, gridPoint(0, 0), gridPoint(0, lastRow), Qt::black);
+    drawGridLine(painter, gridPoint(lastColumn, 0), gridPoint(lastColumn, lastRow), Qt::black);
     // The title spans all columns, so the inner column lines start below it.
     for (int column = 1; column < lastColumn; ++column)
-        drawGridLine(painter, crossing(column, HeaderRow), crossing(column, lastRow), Qt::black);
+        drawGridLine(painter, gridPoint(column, HeaderRow), gridPoint(column, lastRow), Qt::black);
     // Between two dark name cells a grey line keeps the name column one dark band.
     for (int row = FirstResultRow + 1; row < lastRow; ++row) {
-        drawGridLine(painter, crossing(NameColumn, row) + QPoint(1, 0),
-                     crossing(WidthColumn, row) - QPoint(1, 0), kSeparatorBetweenDarkCells);
+        drawGridLine(painter, gridPoint(NameColumn, row) + QPoint(1, 0),
+                     gridPoint(WidthColumn, row) - QPoint(1, 0), kSeparatorBetweenDarkCells);
     }
 }
 
