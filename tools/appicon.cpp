@@ -14,11 +14,11 @@
 
 namespace {
 
-constexpr int kDesignSize = 256;
-constexpr qreal kCornerRadius = 20;
-const QColor kSlate(0x4A, 0x54, 0x60);
+constexpr int designSize = 256;
+constexpr qreal cornerRadius = 20;
+const QColor slate(0x4A, 0x54, 0x60);
 
-constexpr QRect kWhiteParts[] = {
+constexpr QRect whiteParts[] = {
     box(11, 32, 105, 223),   // door
     box(118, 11, 132, 244),  // divider bar
     box(144, 32, 244, 52),   // window: top rail
@@ -29,8 +29,8 @@ constexpr QRect kWhiteParts[] = {
 };
 
 // The door knob is a blocky plus: this slate square with one more on each side.
-constexpr QRect kKnobCentre = box(29, 129, 35, 135);
-constexpr int kKnobSpan = 3 * kKnobCentre.width();
+constexpr QRect knobCentre = box(29, 129, 35, 135);
+constexpr int knobSpan = 3 * knobCentre.width();
 
 // The lines between which a part's pixels lie along one axis.
 std::pair<int, int> edgesOf(const QRect &part, Qt::Orientation axis)
@@ -79,7 +79,7 @@ public:
     PixelGrid(Qt::Orientation axis, int size)
     {
         std::vector<int> edges;
-        for (const QRect &part : kWhiteParts) {
+        for (const QRect &part : whiteParts) {
             const auto [from, to] = edgesOf(part, axis);
             edges.insert(edges.end(), {from, to});
         }
@@ -88,31 +88,31 @@ public:
 
         std::vector<qreal> exact;
         for (const int edge : edges)
-            exact.push_back(qreal(edge) * size / kDesignSize);
+            exact.push_back(qreal(edge) * size / designSize);
         const std::vector<int> snapped = snapInOrder(exact, size);
         for (std::size_t i = 0; i < edges.size(); ++i)
-            m_pixelOf[edges[i]] = snapped[i];
+            pixelOf[edges[i]] = snapped[i];
     }
 
-    int operator()(int designEdge) const { return m_pixelOf.at(designEdge); }
+    int operator()(int designEdge) const { return pixelOf.at(designEdge); }
 
 private:
-    std::map<int, int> m_pixelOf;
+    std::map<int, int> pixelOf;
 };
 
 void drawBackground(QPainter &painter, int size)
 {
-    const qreal radius = kCornerRadius * size / kDesignSize;
+    const qreal radius = cornerRadius * size / designSize;
     QPainterPath square;
     square.addRoundedRect(QRectF(0, 0, size, size), radius, radius);
-    painter.fillPath(square, kSlate);
+    painter.fillPath(square, slate);
 }
 
 void drawWhiteParts(QPainter &painter, int size)
 {
     const PixelGrid columns(Qt::Horizontal, size);
     const PixelGrid rows(Qt::Vertical, size);
-    for (const QRect &part : kWhiteParts) {
+    for (const QRect &part : whiteParts) {
         const auto [left, right] = edgesOf(part, Qt::Horizontal);
         const auto [top, bottom] = edgesOf(part, Qt::Vertical);
         painter.fillRect(QRect(QPoint(columns(left), rows(top)),
@@ -123,17 +123,17 @@ void drawWhiteParts(QPainter &painter, int size)
 
 void drawKnob(QPainter &painter, qreal scale)
 {
-    const int arm = std::max(1, int(std::lround(kKnobCentre.width() * scale)));
-    const QPointF centre = QRectF(kKnobCentre).center() * scale;
+    const int arm = std::max(1, int(std::lround(knobCentre.width() * scale)));
+    const QPointF centre = QRectF(knobCentre).center() * scale;
     const QRect middle(QPoint(int(std::lround(centre.x() - arm / 2.0)),
                               int(std::lround(centre.y() - arm / 2.0))),
                        QSize(arm, arm));
-    painter.fillRect(middle, kSlate);
+    painter.fillRect(middle, slate);
     // A plus needs three pixels across; below two, a single square reads better as the knob.
-    if (kKnobSpan * scale < 2)
+    if (knobSpan * scale < 2)
         return;
-    painter.fillRect(middle.adjusted(-arm, 0, arm, 0), kSlate);
-    painter.fillRect(middle.adjusted(0, -arm, 0, arm), kSlate);
+    painter.fillRect(middle.adjusted(-arm, 0, arm, 0), slate);
+    painter.fillRect(middle.adjusted(0, -arm, 0, arm), slate);
 }
 
 } // namespace
@@ -142,7 +142,7 @@ QImage drawAppIcon(int size)
 {
     QImage icon(size, size, QImage::Format_ARGB32_Premultiplied);
     icon.fill(Qt::transparent);
-    const qreal scale = qreal(size) / kDesignSize;
+    const qreal scale = qreal(size) / designSize;
 
     QPainter painter(&icon);
     painter.setRenderHint(QPainter::Antialiasing);

@@ -9,12 +9,12 @@
 
 namespace {
 
-constexpr qreal kArrowheadLength = 11;
-constexpr qreal kArrowheadWidth = 5;
-constexpr int kExtensionOvershoot = 11; // extension lines run this far past the dimension line
-constexpr int kLeadArrowLength = 22;    // a narrow dimension's arrow in to its first edge
-constexpr int kTrailArrowLength = 31;   // its arrow back to the second edge, which the name follows
-constexpr int kNameSpacing = 8;         // from the second arrow's tail to the name
+constexpr qreal arrowheadLength = 11;
+constexpr qreal arrowheadWidth = 5;
+constexpr int extensionOvershoot = 11; // extension lines run this far past the dimension line
+constexpr int leadArrowLength = 22;    // a narrow dimension's arrow in to its first edge
+constexpr int trailArrowLength = 31;   // its arrow back to the second edge, which the name follows
+constexpr int nameSpacing = 8;         // from the second arrow's tail to the name
 
 // The orientation at right angles to a line's: that of its extension lines.
 Qt::Orientation perpendicular(Qt::Orientation orientation)
@@ -42,12 +42,12 @@ void drawArrowhead(QPainter &painter, Qt::Orientation orientation, int line, int
 {
     const qreal direction = tip > tail ? 1 : -1;
     const qreal tipAlong = tip + 0.5;
-    const qreal baseAlong = tipAlong - direction * kArrowheadLength;
+    const qreal baseAlong = tipAlong - direction * arrowheadLength;
     const qreal middle = line + 0.5;
     const QPointF corners[] = {
         pointAt(orientation, tipAlong, middle),
-        pointAt(orientation, baseAlong, middle - kArrowheadWidth / 2),
-        pointAt(orientation, baseAlong, middle + kArrowheadWidth / 2),
+        pointAt(orientation, baseAlong, middle - arrowheadWidth / 2),
+        pointAt(orientation, baseAlong, middle + arrowheadWidth / 2),
     };
     painter.setPen(Qt::NoPen);
     painter.setBrush(Qt::black);
@@ -79,7 +79,7 @@ void drawDimension(QPainter &painter, const Dimension &dimension)
     const auto &[name, orientation, line, from, to, breakFrom, breakTo, extensionStop] = dimension;
     const int awayFromDrawing = extensionStop > line ? -1 : 1;
     for (const int edge : {from, to})
-        drawLine(painter, perpendicular(orientation), edge, line + awayFromDrawing * kExtensionOvershoot, extensionStop);
+        drawLine(painter, perpendicular(orientation), edge, line + awayFromDrawing * extensionOvershoot, extensionStop);
 
     drawArrow(painter, orientation, line, breakFrom - 1, from);
     drawArrow(painter, orientation, line, breakTo + 1, to);
@@ -90,10 +90,10 @@ void drawDimension(QPainter &painter, const Dimension &dimension)
 void drawNarrowDimension(QPainter &painter, const NarrowDimension &dimension)
 {
     const auto &[name, orientation, line, from, to] = dimension;
-    const int trailTail = to + kTrailArrowLength;
-    drawArrow(painter, orientation, line, from - kLeadArrowLength, from);
+    const int trailTail = to + trailArrowLength;
+    drawArrow(painter, orientation, line, from - leadArrowLength, from);
     drawArrow(painter, orientation, line, trailTail, to);
 
     const qreal nameLength = QFontMetricsF(painter.font()).horizontalAdvance(QString::fromLatin1(name));
-    drawName(painter, orientation, line, trailTail + kNameSpacing + nameLength / 2, name);
+    drawName(painter, orientation, line, trailTail + nameSpacing + nameLength / 2, name);
 }

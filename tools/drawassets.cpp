@@ -22,28 +22,32 @@
 
 namespace {
 
-const FontFile kLabelFont{"/usr/share/fonts/opentype/urw-base35/NimbusSans-Regular.otf",
-                          "fonts-urw-base35"};
-const FontFile kTableFont{"/usr/share/fonts/opentype/urw-base35/URWGothic-Book.otf",
-                          "fonts-urw-base35"};
-constexpr qreal kLabelCapHeight = 8;
-constexpr qreal kTableCapHeight = 13;
+const FontFile labelFontFile{"/usr/share/fonts/opentype/urw-base35/NimbusSans-Regular.otf",
+                             "fonts-urw-base35"};
+const FontFile tableFontFile{"/usr/share/fonts/opentype/urw-base35/URWGothic-Book.otf",
+                             "fonts-urw-base35"};
+constexpr qreal labelCapHeight = 8;
+constexpr qreal tableCapHeight = 13;
 
 // Baseline coding decodes in one pass, about four times faster than progressive, and the
 // diagram is decoded for the main window's first paint.
-const JpegSettings kDiagramJpeg{.colour = JpegSettings::Colour::Grey, .quality = 92, .dotsPerInch = 150};
+const JpegSettings diagramJpeg{.colour = JpegSettings::Colour::Grey,
+                               .quality = 92,
+                               .dotsPerInch = 150};
 // A high quality keeps the table's 1-pixel lines clean.
-const JpegSettings kTableJpeg{.colour = JpegSettings::Colour::ColourSubsampled420, .quality = 94, .dotsPerInch = 96};
+const JpegSettings tableJpeg{.colour = JpegSettings::Colour::ColourSubsampled420,
+                             .quality = 94,
+                             .dotsPerInch = 96};
 
 // Each picture as the windows show it at 100 %, and again for screens of twice the density,
 // where Qt looks for it under the name with "@2x". That one is drawn anew through a painter
 // scaled by 2, not enlarged, so that its lines and fills cover whole device pixels as at 1x
 // and its text is hinted at twice the size.
-constexpr int kPictureScales[] = {1, 2};
+constexpr int pictureScales[] = {1, 2};
 
 // The program gives its windows every size as raw pixels too, so that it sets its icon
 // without an image decoder.
-constexpr int kIconSizes[] = {256, 128, 64, 48, 32, 16};
+constexpr int iconSizes[] = {256, 128, 64, 48, 32, 16};
 
 void writeFile(const QString &path, const QByteArray &contents)
 {
@@ -66,20 +70,20 @@ JpegSettings atScale(JpegSettings settings, int scale)
 
 void writePictures(const QDir &assets)
 {
-    const QFont labelFont = fontWithCapHeight(loadFontFamily(kLabelFont), kLabelCapHeight);
-    const QFont tableFont = fontWithCapHeight(loadFontFamily(kTableFont), kTableCapHeight);
-    for (const int scale : kPictureScales) {
+    const QFont labelFont = fontWithCapHeight(loadFontFamily(labelFontFile), labelCapHeight);
+    const QFont tableFont = fontWithCapHeight(loadFontFamily(tableFontFile), tableCapHeight);
+    for (const int scale : pictureScales) {
         writeFile(assets.filePath(pictureFileName("opening-diagram", scale)),
-                  JpegEncoder(atScale(kDiagramJpeg, scale)).encode(drawOpeningDiagram(labelFont, scale)));
+                  JpegEncoder(atScale(diagramJpeg, scale)).encode(drawOpeningDiagram(labelFont, scale)));
         writeFile(assets.filePath(pictureFileName("results-table", scale)),
-                  JpegEncoder(atScale(kTableJpeg, scale)).encode(drawResultsTable(tableFont, scale)));
+                  JpegEncoder(atScale(tableJpeg, scale)).encode(drawResultsTable(tableFont, scale)));
     }
 }
 
 void writeIcons(const QDir &icons)
 {
     QList<QImage> images;
-    for (const int size : kIconSizes) {
+    for (const int size : iconSizes) {
         images.append(drawAppIcon(size));
         writeFile(icons.filePath(QStringLiteral("morvalen-%1.png").arg(size)), encodePng(images.last()));
         writeFile(icons.filePath(QStringLiteral("morvalen-%1.rgba").arg(size)), encodeRawRgba(images.last()));

@@ -36,12 +36,12 @@ QImage unpremultiplied(const QImage &image)
     return straight;
 }
 
-constexpr quint16 kIconResourceType = 1;
-constexpr int kDirectoryHeaderSize = 6;
-constexpr int kDirectoryEntrySize = 16;
-constexpr quint32 kBitmapInfoHeaderSize = 40;
-constexpr quint32 kUncompressedRgb = 0; // BI_RGB
-constexpr int kPngFromSize = 256;       // from this size on, Windows expects PNG entries
+constexpr quint16 iconResourceType = 1;
+constexpr int directoryHeaderSize = 6;
+constexpr int directoryEntrySize = 16;
+constexpr quint32 bitmapInfoHeaderSize = 40;
+constexpr quint32 uncompressedRgb = 0; // BI_RGB
+constexpr int pngFromSize = 256;       // from this size on, Windows expects PNG entries
 
 // The AND mask has one bit a pixel, set where the pixel is transparent, in rows padded to
 // whole 32-bit words.
@@ -72,8 +72,8 @@ QByteArray encodeDib(const QImage &image)
     QDataStream out(&dib, QIODevice::WriteOnly);
     out.setByteOrder(QDataStream::LittleEndian);
     // BITMAPINFOHEADER; its height counts the colour rows and the mask rows together.
-    out << kBitmapInfoHeaderSize << qint32(width) << qint32(2 * height) << quint16(1)
-        << quint16(32) << kUncompressedRgb << quint32(colourBytes + maskBytes) << qint32(0)
+    out << bitmapInfoHeaderSize << qint32(width) << qint32(2 * height) << quint16(1)
+        << quint16(32) << uncompressedRgb << quint32(colourBytes + maskBytes) << qint32(0)
         << qint32(0) << quint32(0) << quint32(0);
 
     // Both bitmaps run bottom row first.
@@ -121,14 +121,14 @@ QByteArray encodeIco(const QList<QImage> &images)
 {
     QList<QByteArray> entries;
     for (const QImage &image : images)
-        entries.append(image.width() >= kPngFromSize ? encodePng(image) : encodeDib(image));
+        entries.append(image.width() >= pngFromSize ? encodePng(image) : encodeDib(image));
 
     QByteArray ico;
     QDataStream out(&ico, QIODevice::WriteOnly);
     out.setByteOrder(QDataStream::LittleEndian);
-    out << quint16(0) << kIconResourceType << quint16(images.size());
+    out << quint16(0) << iconResourceType << quint16(images.size());
 
-    quint32 offset = quint32(kDirectoryHeaderSize + kDirectoryEntrySize * images.size());
+    quint32 offset = quint32(directoryHeaderSize + directoryEntrySize * images.size());
     for (qsizetype i = 0; i < images.size(); ++i) {
         const QImage &image = images.at(i);
         const auto size = quint32(entries.at(i).size());

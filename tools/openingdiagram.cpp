@@ -11,12 +11,12 @@
 
 namespace {
 
-constexpr QSize kPictureSize(450, 596);
-constexpr int kLightGrey = 225;
-constexpr int kMidGrey = 178;
-constexpr int kDarkGrey = 105;
-constexpr int kWhite = 255;
-constexpr qreal kOutlineWidth = 2;
+constexpr QSize pictureSize(450, 596);
+constexpr int lightGrey = 225;
+constexpr int midGrey = 178;
+constexpr int darkGrey = 105;
+constexpr int white = 255;
+constexpr qreal outlineWidth = 2;
 
 QColor grey(int level)
 {
@@ -38,7 +38,7 @@ void drawPart(QPainter &painter, const QPainterPath &shape, int fillGrey)
     painter.save();
     painter.setClipPath(shape);
     // The pen is centred on the edge, so the half outside the shape is clipped away.
-    painter.strokePath(shape, QPen(Qt::black, 2 * kOutlineWidth, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+    painter.strokePath(shape, QPen(Qt::black, 2 * outlineWidth, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
     painter.restore();
 }
 
@@ -55,36 +55,36 @@ struct ElevationPart {
 };
 
 // Back to front; the vertical grille bar comes last, as it runs over the horizontal ones.
-constexpr ElevationPart kElevationParts[] = {
-    {box(150, 28, 402, 345), kLightGrey}, // exterior casing
-    {box(169, 47, 383, 332), kDarkGrey},  // frame of the unit
-    {box(178, 56, 374, 323), kMidGrey},   // sash
-    {box(206, 84, 347, 296), kWhite},     // glass
-    {box(206, 147, 347, 158), kMidGrey},  // grille, upper horizontal bar
-    {box(206, 221, 347, 232), kMidGrey},  // grille, lower horizontal bar
-    {box(271, 84, 282, 296), kMidGrey},   // grille, vertical bar
+constexpr ElevationPart elevationParts[] = {
+    {box(150, 28, 402, 345), lightGrey}, // exterior casing
+    {box(169, 47, 383, 332), darkGrey},  // frame of the unit
+    {box(178, 56, 374, 323), midGrey},   // sash
+    {box(206, 84, 347, 296), white},     // glass
+    {box(206, 147, 347, 158), midGrey},  // grille, upper horizontal bar
+    {box(206, 221, 347, 232), midGrey},  // grille, lower horizontal bar
+    {box(271, 84, 282, 296), midGrey},   // grille, vertical bar
 };
 
 // From the outside in: masonry opening, sealant gap, casing; rough opening, shim space, unit.
-constexpr Dimension kElevationDimensions[] = {
+constexpr Dimension elevationDimensions[] = {
     {"Masonry Opening", Qt::Vertical, 28, 22, 351, 138, 235, 143},
     {"Casing Dimension", Qt::Vertical, 49, 28, 346, 138, 235, 143},
     {"Rough Opening", Qt::Vertical, 88, 42, 338, 148, 233, 162},
     {"Unit Dimension", Qt::Vertical, 108, 47, 332, 150, 232, 162},
 };
 
-constexpr NarrowDimension kElevationNarrowDimensions[] = {
+constexpr NarrowDimension elevationNarrowDimensions[] = {
     {"Sealant Gap", Qt::Vertical, 71, 22, 28},
     {"Shim Space", Qt::Vertical, 130, 42, 47},
 };
 
 void drawElevation(QPainter &painter)
 {
-    for (const ElevationPart &part : kElevationParts)
+    for (const ElevationPart &part : elevationParts)
         drawPart(painter, part.extent, part.fillGrey);
-    for (const Dimension &dimension : kElevationDimensions)
+    for (const Dimension &dimension : elevationDimensions)
         drawDimension(painter, dimension);
-    for (const NarrowDimension &dimension : kElevationNarrowDimensions)
+    for (const NarrowDimension &dimension : elevationNarrowDimensions)
         drawNarrowDimension(painter, dimension);
 }
 
@@ -92,29 +92,29 @@ void drawElevation(QPainter &painter)
 // Everything is drawn for the left jamb; the right jamb is its mirror image.
 
 // The edges of the left jamb that the section's dimensions measure.
-constexpr int kMasonryEdge = 144; // inner face of the outer wall skin
-constexpr int kCasingEdge = 150;  // outer end of the exterior casing
-constexpr int kRoughEdge = 164;   // inner face of the wall framing
-constexpr int kUnitEdge = 170;    // outside of the unit frame
+constexpr int masonryEdge = 144; // inner face of the outer wall skin
+constexpr int casingEdge = 150;  // outer end of the exterior casing
+constexpr int roughEdge = 164;   // inner face of the wall framing
+constexpr int unitEdge = 170;    // outside of the unit frame
 
-// Column x of the left jamb lies at column kMirrorSum - x on the right.
-constexpr int kMirrorSum = 553;
+// Column x of the left jamb lies at column mirrorSum - x on the right.
+constexpr int mirrorSum = 553;
 
 constexpr int mirrored(int column)
 {
-    return kMirrorSum - column;
+    return mirrorSum - column;
 }
 
-constexpr QRect kWallLining = box(112, 434, kRoughEdge, 441);  // room side
-constexpr QRect kWallSheathing = box(112, 482, kRoughEdge, 488); // outside of the framing
-constexpr QRect kInsulationCell = box(112, 440, 130, 483);
-constexpr QRect kStudCells[] = {box(129, 440, 147, 483), box(146, 440, kRoughEdge, 483)};
-constexpr QRect kWallSkin = box(112, 494, kMasonryEdge, 529); // outer skin, past an air gap
-constexpr int kCutEdgeColumn = 112;
+constexpr QRect wallLining = box(112, 434, roughEdge, 441);  // room side
+constexpr QRect wallSheathing = box(112, 482, roughEdge, 488); // outside of the framing
+constexpr QRect insulationCell = box(112, 440, 130, 483);
+constexpr QRect studCells[] = {box(129, 440, 147, 483), box(146, 440, roughEdge, 483)};
+constexpr QRect wallSkin = box(112, 494, masonryEdge, 529); // outer skin, past an air gap
+constexpr int cutEdgeColumn = 112;
 
 void drawStudCell(QPainter &painter, const QRect &cell)
 {
-    drawPart(painter, cell, kWhite);
+    drawPart(painter, cell, white);
     // Framing cut through is marked with an X from corner to corner.
     const QRectF corners(cell);
     painter.setPen(QPen(Qt::black, 1));
@@ -125,13 +125,13 @@ void drawStudCell(QPainter &painter, const QRect &cell)
 // Batt insulation is drawn as one thin line of loops down the cell.
 void drawInsulationCell(QPainter &painter, const QRect &cell)
 {
-    drawPart(painter, cell, kWhite);
+    drawPart(painter, cell, white);
     constexpr int loops = 4;
     constexpr qreal loopWidth = 10;
     constexpr qreal loopHeight = 7;
     constexpr int pointsPerLoop = 48;
-    const QRectF inside = QRectF(cell).adjusted(kOutlineWidth, kOutlineWidth + loopHeight / 2,
-                                                -kOutlineWidth, -kOutlineWidth - loopHeight / 2);
+    const QRectF inside = QRectF(cell).adjusted(outlineWidth, outlineWidth + loopHeight / 2,
+                                                -outlineWidth, -outlineWidth - loopHeight / 2);
     QPolygonF coil;
     for (int i = 0; i <= loops * pointsPerLoop; ++i) {
         const qreal turn = 2 * std::numbers::pi * i / pointsPerLoop;
@@ -139,7 +139,7 @@ void drawInsulationCell(QPainter &painter, const QRect &cell)
                         inside.top() + inside.height() * i / (loops * pointsPerLoop)
                                 - loopHeight / 2 * std::sin(turn));
     }
-    painter.setPen(QPen(grey(kDarkGrey), 1));
+    painter.setPen(QPen(grey(darkGrey), 1));
     painter.drawPolyline(coil);
 }
 
@@ -147,15 +147,15 @@ void drawInsulationCell(QPainter &painter, const QRect &cell)
 // the skin, broken by a small thin S where it crosses the sheathing.
 void drawCutEdge(QPainter &painter)
 {
-    const qreal middle = kCutEdgeColumn + kOutlineWidth / 2;
+    const qreal middle = cutEdgeColumn + outlineWidth / 2;
     constexpr qreal top = 431;
     constexpr qreal bottom = 534;
     constexpr qreal breakTop = 483;
     constexpr qreal breakBottom = 488;
     // The sheathing's straight end gives way to the mark.
-    painter.fillRect(box(kCutEdgeColumn, int(breakTop), kCutEdgeColumn + 1, int(breakBottom) - 1), Qt::white);
+    painter.fillRect(box(cutEdgeColumn, int(breakTop), cutEdgeColumn + 1, int(breakBottom) - 1), Qt::white);
 
-    painter.setPen(QPen(Qt::black, kOutlineWidth, Qt::SolidLine, Qt::FlatCap));
+    painter.setPen(QPen(Qt::black, outlineWidth, Qt::SolidLine, Qt::FlatCap));
     painter.drawLine(QPointF(middle, top), QPointF(middle, breakTop));
     painter.drawLine(QPointF(middle, breakBottom), QPointF(middle, bottom));
 
@@ -166,12 +166,12 @@ void drawCutEdge(QPainter &painter)
 
 void drawWall(QPainter &painter)
 {
-    drawPart(painter, kWallLining, kWhite);
-    drawPart(painter, kWallSheathing, kWhite);
-    drawInsulationCell(painter, kInsulationCell);
-    for (const QRect &cell : kStudCells)
+    drawPart(painter, wallLining, white);
+    drawPart(painter, wallSheathing, white);
+    drawInsulationCell(painter, insulationCell);
+    for (const QRect &cell : studCells)
         drawStudCell(painter, cell);
-    drawPart(painter, kWallSkin, kWhite);
+    drawPart(painter, wallSkin, white);
     drawCutEdge(painter);
 }
 
@@ -181,28 +181,28 @@ void drawFrame(QPainter &painter)
     const QPainterPath body = shapeOf(box(169, 453, 193, 501));
     const QPainterPath fin = shapeOf(box(178, 434, 186, 453));
     const QPainterPath notch = shapeOf(box(178, 440, 180, 445));
-    drawPart(painter, body.united(fin).subtracted(notch), kDarkGrey);
+    drawPart(painter, body.united(fin).subtracted(notch), darkGrey);
 }
 
 // The sash holds the glass in a slot between its glazing beads.
-constexpr int kGlassFaces[] = {484, 491}; // rows of the glass's two faces
-constexpr int kGlassEdge = 198;           // column where the glass sits in the sash
-constexpr int kGrilleCapDepth = 5;        // rows each grille cap stands off its face of the glass
+constexpr int glassFaces[] = {484, 491}; // rows of the glass's two faces
+constexpr int glassEdge = 198;           // column where the glass sits in the sash
+constexpr int grilleCapDepth = 5;        // rows each grille cap stands off its face of the glass
 
 void drawSash(QPainter &painter)
 {
     const QPainterPath sash = shapeOf(box(179, 477, 206, 496));
-    const QPainterPath slot = shapeOf(box(kGlassEdge, kGlassFaces[0] + 1, 206, kGlassFaces[1] - 1));
-    drawPart(painter, sash.subtracted(slot), kMidGrey);
+    const QPainterPath slot = shapeOf(box(glassEdge, glassFaces[0] + 1, 206, glassFaces[1] - 1));
+    drawPart(painter, sash.subtracted(slot), midGrey);
 }
 
 // The casing's top continues the wall's bottom line to the frame; its lower edge steps down
 // from the frame to its outer end.
 void drawCasing(QPainter &painter)
 {
-    const QPainterPath nearFrame = shapeOf(box(kCasingEdge, 487, kUnitEdge, 504));
-    const QPainterPath outerEnd = shapeOf(box(kCasingEdge, 487, 159, 507));
-    drawPart(painter, nearFrame.united(outerEnd), kLightGrey);
+    const QPainterPath nearFrame = shapeOf(box(casingEdge, 487, unitEdge, 504));
+    const QPainterPath outerEnd = shapeOf(box(casingEdge, 487, 159, 507));
+    drawPart(painter, nearFrame.united(outerEnd), lightGrey);
 }
 
 // In the gap between wall skin and casing: a backer rod above the sealant joint.
@@ -210,8 +210,8 @@ void drawSealant(QPainter &painter)
 {
     painter.setPen(QPen(Qt::black, 1));
     painter.setBrush(Qt::white);
-    painter.drawEllipse(QRectF(kMasonryEdge + 0.5, 497.5, 6, 6));
-    painter.fillRect(box(kMasonryEdge + 1, 504, kCasingEdge - 1, 508), grey(kDarkGrey));
+    painter.drawEllipse(QRectF(masonryEdge + 0.5, 497.5, 6, 6));
+    painter.fillRect(box(masonryEdge + 1, 504, casingEdge - 1, 508), grey(darkGrey));
 }
 
 void drawJamb(QPainter &painter)
@@ -226,22 +226,22 @@ void drawJamb(QPainter &painter)
 // The glass spans the opening between the sashes, with the grille bar's two caps at its centre.
 void drawGlazing(QPainter &painter)
 {
-    for (const int face : kGlassFaces)
-        painter.fillRect(box(kGlassEdge, face, mirrored(kGlassEdge), face), Qt::black);
-    drawPart(painter, box(271, kGlassFaces[0] - kGrilleCapDepth, 282, kGlassFaces[0]), kMidGrey);
-    drawPart(painter, box(271, kGlassFaces[1], 282, kGlassFaces[1] + kGrilleCapDepth), kMidGrey);
+    for (const int face : glassFaces)
+        painter.fillRect(box(glassEdge, face, mirrored(glassEdge), face), Qt::black);
+    drawPart(painter, box(271, glassFaces[0] - grilleCapDepth, 282, glassFaces[0]), midGrey);
+    drawPart(painter, box(271, glassFaces[1], 282, glassFaces[1] + grilleCapDepth), midGrey);
 }
 
-constexpr Dimension kSectionDimensions[] = {
-    {"Rough Opening", Qt::Horizontal, 381, kRoughEdge, mirrored(kRoughEdge), 234, 318, 427},
-    {"Unit Dimension", Qt::Horizontal, 399, kUnitEdge, mirrored(kUnitEdge), 233, 320, 447},
-    {"Casing Dimension", Qt::Horizontal, 564, kCasingEdge, mirrored(kCasingEdge), 228, 329, 515},
-    {"Masonry Opening", Qt::Horizontal, 582, kMasonryEdge, mirrored(kMasonryEdge), 230, 325, 537},
+constexpr Dimension sectionDimensions[] = {
+    {"Rough Opening", Qt::Horizontal, 381, roughEdge, mirrored(roughEdge), 234, 318, 427},
+    {"Unit Dimension", Qt::Horizontal, 399, unitEdge, mirrored(unitEdge), 233, 320, 447},
+    {"Casing Dimension", Qt::Horizontal, 564, casingEdge, mirrored(casingEdge), 228, 329, 515},
+    {"Masonry Opening", Qt::Horizontal, 582, masonryEdge, mirrored(masonryEdge), 230, 325, 537},
 };
 
-constexpr NarrowDimension kSectionNarrowDimensions[] = {
-    {"Shim Space", Qt::Horizontal, 417, kRoughEdge, kUnitEdge},
-    {"Sealant Gap", Qt::Horizontal, 543, kMasonryEdge, kCasingEdge},
+constexpr NarrowDimension sectionNarrowDimensions[] = {
+    {"Shim Space", Qt::Horizontal, 417, roughEdge, unitEdge},
+    {"Sealant Gap", Qt::Horizontal, 543, masonryEdge, casingEdge},
 };
 
 void drawSection(QPainter &painter)
@@ -249,14 +249,14 @@ void drawSection(QPainter &painter)
     drawJamb(painter);
     painter.save();
     // Mirrors whole pixels onto whole pixels: the pixel at x covers x..x+1.
-    painter.setTransform(QTransform(-1, 0, 0, 1, kMirrorSum + 1, 0), true);
+    painter.setTransform(QTransform(-1, 0, 0, 1, mirrorSum + 1, 0), true);
     drawJamb(painter);
     painter.restore();
     drawGlazing(painter);
 
-    for (const Dimension &dimension : kSectionDimensions)
+    for (const Dimension &dimension : sectionDimensions)
         drawDimension(painter, dimension);
-    for (const NarrowDimension &dimension : kSectionNarrowDimensions)
+    for (const NarrowDimension &dimension : sectionNarrowDimensions)
         drawNarrowDimension(painter, dimension);
 }
 
@@ -264,7 +264,7 @@ void drawSection(QPainter &painter)
 
 QImage drawOpeningDiagram(const QFont &labelFont, int scale)
 {
-    QImage picture(kPictureSize * scale, QImage::Format_RGB32);
+    QImage picture(pictureSize * scale, QImage::Format_RGB32);
     picture.fill(Qt::white);
 
     QPainter painter(&picture);

@@ -8,14 +8,14 @@
 
 namespace {
 
-constexpr QSize kPictureSize(647, 407);
-const QColor kDarkCell(0x23, 0x1F, 0x20);
-const QColor kHeaderCell(0xDD, 0xDD, 0xDD);
-const QColor kSeparatorBetweenDarkCells(0x8F, 0x8B, 0x8C);
+constexpr QSize pictureSize(647, 407);
+const QColor darkCell(0x23, 0x1F, 0x20);
+const QColor headerCell(0xDD, 0xDD, 0xDD);
+const QColor separatorBetweenDarkCells(0x8F, 0x8B, 0x8C);
 
 // Pixel columns and rows of the table's 1-pixel lines, border included.
-constexpr int kColumnLines[] = {35, 286, 450, 617};
-constexpr int kRowLines[] = {20, 65, 129, 193, 258, 322, 387};
+constexpr int columnLines[] = {35, 286, 450, 617};
+constexpr int rowLines[] = {20, 65, 129, 193, 258, 322, 387};
 
 enum Column { NameColumn, WidthColumn, HeightColumn };
 enum Row { TitleRow, HeaderRow, FirstResultRow };
@@ -27,7 +27,7 @@ struct Result {
 };
 
 // Plain decimals without trailing zeros.
-constexpr Result kResults[] = {
+constexpr Result results[] = {
     {"Overall Unit Size", "27.5", "35.5"},
     {"Rough Opening", "28", "36"},
     {"Casing Dimension", "28.5", "36"},
@@ -37,7 +37,7 @@ constexpr Result kResults[] = {
 // The point where column line `column` crosses row line `row`.
 QPoint gridPoint(int column, int row)
 {
-    return QPoint(kColumnLines[column], kRowLines[row]);
+    return QPoint(columnLines[column], rowLines[row]);
 }
 
 // The pixels of the cells from firstColumn to lastColumn in row, lines around them included.
@@ -56,13 +56,13 @@ void drawCell(QPainter &painter, const QRect &area, const QColor &background,
 
 void drawCells(QPainter &painter)
 {
-    drawCell(painter, cellArea(NameColumn, HeightColumn, TitleRow), kDarkCell, Qt::white, "Results");
-    drawCell(painter, cellArea(WidthColumn, WidthColumn, HeaderRow), kHeaderCell, Qt::black, "Width");
-    drawCell(painter, cellArea(HeightColumn, HeightColumn, HeaderRow), kHeaderCell, Qt::black, "Height");
+    drawCell(painter, cellArea(NameColumn, HeightColumn, TitleRow), darkCell, Qt::white, "Results");
+    drawCell(painter, cellArea(WidthColumn, WidthColumn, HeaderRow), headerCell, Qt::black, "Width");
+    drawCell(painter, cellArea(HeightColumn, HeightColumn, HeaderRow), headerCell, Qt::black, "Height");
 
     int row = FirstResultRow;
-    for (const Result &result : kResults) {
-        drawCell(painter, cellArea(NameColumn, NameColumn, row), kDarkCell, Qt::white, result.name);
+    for (const Result &result : results) {
+        drawCell(painter, cellArea(NameColumn, NameColumn, row), darkCell, Qt::white, result.name);
         drawCell(painter, cellArea(WidthColumn, WidthColumn, row), Qt::white, Qt::black, result.width);
         drawCell(painter, cellArea(HeightColumn, HeightColumn, row), Qt::white, Qt::black, result.height);
         ++row;
@@ -76,8 +76,8 @@ void drawGridLine(QPainter &painter, const QPoint &from, const QPoint &to, const
 
 void drawGrid(QPainter &painter)
 {
-    constexpr int lastColumn = int(std::size(kColumnLines)) - 1;
-    constexpr int lastRow = int(std::size(kRowLines)) - 1;
+    constexpr int lastColumn = int(std::size(columnLines)) - 1;
+    constexpr int lastRow = int(std::size(rowLines)) - 1;
     for (int row = 0; row <= lastRow; ++row)
         drawGridLine(painter, gridPoint(0, row), gridPoint(lastColumn, row), Qt::black);
     drawGridLine(painter, gridPoint(0, 0), gridPoint(0, lastRow), Qt::black);
@@ -88,7 +88,7 @@ void drawGrid(QPainter &painter)
     // Between two dark name cells a grey line keeps the name column one dark band.
     for (int row = FirstResultRow + 1; row < lastRow; ++row) {
         drawGridLine(painter, gridPoint(NameColumn, row) + QPoint(1, 0),
-                     gridPoint(WidthColumn, row) - QPoint(1, 0), kSeparatorBetweenDarkCells);
+                     gridPoint(WidthColumn, row) - QPoint(1, 0), separatorBetweenDarkCells);
     }
 }
 
@@ -96,7 +96,7 @@ void drawGrid(QPainter &painter)
 
 QImage drawResultsTable(const QFont &textFont, int scale)
 {
-    QImage picture(kPictureSize * scale, QImage::Format_RGB32);
+    QImage picture(pictureSize * scale, QImage::Format_RGB32);
     picture.fill(Qt::white);
 
     QPainter painter(&picture);
