@@ -22,7 +22,7 @@ std::vector<jpeg_scan_info> scanPerCoefficient()
 
 } // namespace
 
-QImage QuadrantPicture(int width, int height)
+QImage quadrantPicture(int width, int height)
 {
     const QColor quadrants[2][2] = {{QColor(200, 40, 90), QColor(30, 150, 220)},
                                     {QColor(240, 210, 20), QColor(60, 100, 80)}};
@@ -33,7 +33,7 @@ QImage QuadrantPicture(int width, int height)
     return picture;
 }
 
-QByteArray EncodeGreyProgressive(const QImage &picture)
+QByteArray encodeGreyProgressive(const QImage &picture)
 {
     return JpegEncoder({.colour = JpegSettings::Colour::Grey,
                         .quality = fixtureQuality,
@@ -41,17 +41,17 @@ QByteArray EncodeGreyProgressive(const QImage &picture)
             .encode(picture);
 }
 
-QByteArray EncodeColourBaseline(const QImage &picture)
+QByteArray encodeColourBaseline(const QImage &picture)
 {
     return JpegEncoder(colourBaseline).encode(picture);
 }
 
-QByteArray EncodeCMYK(const QImage &picture)
+QByteArray encodeCmyk(const QImage &picture)
 {
     return JpegEncoder({.colour = JpegSettings::Colour::Cmyk, .quality = fixtureQuality}).encode(picture);
 }
 
-QByteArray EncodeColourScanPerCoefficient(const QImage &picture)
+QByteArray encodeColourScanPerCoefficient(const QImage &picture)
 {
     return JpegEncoder({.colour = JpegSettings::Colour::ColourSubsampled420,
                         .quality = fixtureQuality,
@@ -59,7 +59,7 @@ QByteArray EncodeColourScanPerCoefficient(const QImage &picture)
             .encode(picture);
 }
 
-QByteArray EncodeTablesOnly()
+QByteArray encodeTablesOnly()
 {
     return JpegEncoder(colourBaseline).encodeTablesOnly();
 }

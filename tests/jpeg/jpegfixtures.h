@@ -7,14 +7,14 @@
 
 // Four flat quadrants in colours whose red, green and blue all differ, so that a swapped
 // channel or a misplaced row shows in any quadrant.
-QImage QuadrantPicture(int width, int height);
+QImage quadrantPicture(int width, int height);
 
-QByteArray EncodeGreyProgressive(const QImage &picture);
+QByteArray encodeGreyProgressive(const QImage &picture);
 // Chroma subsampled 4:2:0, as most colour JPEGs are.
-QByteArray EncodeColourBaseline(const QImage &picture);
+QByteArray encodeColourBaseline(const QImage &picture);
 // Four channels, CMYK; the picture's red, green, blue and alpha bytes stand for them.
-QByteArray EncodeCMYK(const QImage &picture);
+QByteArray encodeCmyk(const QImage &picture);
 // Progressive colour with one scan for each coefficient of each component: 190 scans.
-QByteArray EncodeColourScanPerCoefficient(const QImage &picture);
+QByteArray encodeColourScanPerCoefficient(const QImage &picture);
 // Quantisation and Huffman tables with no picture: an abbreviated stream of tables only.
-QByteArray EncodeTablesOnly();
+QByteArray encodeTablesOnly();

@@ -11,24 +11,24 @@
 
 namespace {
 
-const QString FaultPrefix = QStringLiteral("The picture could not be read: ");
+const QString faultPrefix = QStringLiteral("The picture could not be read: ");
 
 // Odd sizes, so that the last block row and column are partly outside the picture and a
 // colour row is not a whole number of 32-bit words.
-const QImage ColourOriginal = QuadrantPicture(61, 45);
-const QImage GreyOriginal = QuadrantPicture(45, 61).convertToFormat(QImage::Format_Grayscale8);
+const QImage colourOriginal = quadrantPicture(61, 45);
+const QImage greyOriginal = quadrantPicture(45, 61).convertToFormat(QImage::Format_Grayscale8);
 
-QByteArray ColourStream()
+QByteArray colourStream()
 {
-    return EncodeColourBaseline(ColourOriginal);
+    return encodeColourBaseline(colourOriginal);
 }
 
-QByteArray GreyStream()
+QByteArray greyStream()
 {
-    return EncodeGreyProgressive(GreyOriginal);
+    return encodeGreyProgressive(greyOriginal);
 }
 
-[[maybe_unused]] QByteArray ReadFile(const QString &path)
+[[maybe_unused]] QByteArray readFile(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -36,16 +36,16 @@ QByteArray GreyStream()
     return file.readAll();
 }
 
-QByteArray PngStream()
+QByteArray pngStream()
 {
     QByteArray png;
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
-    ColourOriginal.save(&buffer, "PNG");
+    colourOriginal.save(&buffer, "PNG");
     return png;
 }
 
-QByteArray RandomBytes()
+QByteArray randomBytes()
 {
     QRandomGenerator generator(20240611);
     QByteArray bytes(300, Qt::Uninitialized);
@@ -56,7 +56,7 @@ QByteArray RandomBytes()
 
 // Where the marker 0xFF <code> first occurs; the fixtures' header markers come before any
 // entropy-coded data, so the first one is the real one.
-qsizetype MarkerOffset(const QByteArray &stream, uchar code)
+qsizetype markerOffset(const QByteArray &stream, uchar code)
 {
     const qsizetype offset = stream.indexOf(QByteArray("\xFF") + char(code));
     if (offset < 0)
@@ -65,18 +65,18 @@ qsizetype MarkerOffset(const QByteArray &stream, uchar code)
 }
 
 // The first byte of entropy-coded data: just past the start-of-scan segment.
-qsizetype ScanDataOffset(const QByteArray &stream)
+qsizetype scanDataOffset(const QByteArray &stream)
 {
-    const qsizetype marker = MarkerOffset(stream, 0xDA);
+    const qsizetype marker = markerOffset(stream, 0xDA);
     return marker + 2 + (uchar(stream[marker + 2]) << 8 | uchar(stream[marker + 3]));
 }
 
 // Rewrites the frame header (baseline or progressive) to declare another size.
-QByteArray WithDeclaredSize(QByteArray stream, int width, int height)
+QByteArray withDeclaredSize(QByteArray stream, int width, int height)
 {
     qsizetype frame = stream.indexOf("\xFF\xC0");
     if (frame < 0)
-        frame = MarkerOffset(stream, 0xC2);
+        frame = markerOffset(stream, 0xC2);
     stream[frame + 5] = char(height >> 8);
     stream[frame + 6] = char(height);
     stream[frame + 7] = char(width >> 8);
@@ -86,9 +86,9 @@ QByteArray WithDeclaredSize(QByteArray stream, int width, int height)
 
 // Gives every code of the first Huffman table the length 1: the byte counts still add up,
 // but no more than two codes can be one bit long.
-QByteArray WithImpossibleHuffmanCodes(QByteArray stream)
+QByteArray withImpossibleHuffmanCodes(QByteArray stream)
 {
-    const qsizetype counts = MarkerOffset(stream, 0xC4) + 5;
+    const qsizetype counts = markerOffset(stream, 0xC4) + 5;
     int codes = 0;
     for (int length = 0; length < 16; ++length) {
         codes += uchar(stream[counts + length]);
@@ -99,7 +99,7 @@ QByteArray WithImpossibleHuffmanCodes(QByteArray stream)
 }
 
 // Runs a call that must throw EJPEGError and gives its message.
-QString FaultOf(const std::function<void()> &call)
+QString faultOf(const std::function<void()> &call)
 {
     try {
         call();
@@ -110,9 +110,9 @@ QString FaultOf(const std::function<void()> &call)
 }
 
 // A fault message names the picture and then says what is wrong with it.
-void VerifyFault(const QString &message, const QString &reason)
+void verifyFault(const QString &message, const QString &reason)
 {
-    QVERIFY2(message.startsWith(FaultPrefix), qPrintable("Message: " + message));
+    QVERIFY2(message.startsWith(faultPrefix), qPrintable("Message: " + message));
     QVERIFY2(message.contains(reason), qPrintable("Message: " + message));
 }
 
@@ -147,16 +147,16 @@ void tst_JPEGImage::pictures_data()
     QTest::addColumn<bool>("grayscale");
     QTest::addColumn<bool>("progressive");
 
-    QTest::newRow("grey progressive") << GreyStream() << QSize(45, 61) << true << true;
-    QTest::newRow("colour baseline 4:2:0") << ColourStream() << QSize(61, 45) << false << false;
+    QTest::newRow("grey progressive") << greyStream() << QSize(45, 61) << true << true;
+    QTest::newRow("colour baseline 4:2:0") << colourStream() << QSize(61, 45) << false << false;
     QTest::newRow("as wide as allowed, 8192 x 8")
-        << EncodeGreyProgressive(QuadrantPicture(8192, 8)) << QSize(8192, 8) << true << true;
+        << encodeGreyProgressive(quadrantPicture(8192, 8)) << QSize(8192, 8) << true << true;
 #ifdef OPENING_DIAGRAM_JPG
-    QTest::newRow("opening diagram") << ReadFile(QStringLiteral(OPENING_DIAGRAM_JPG))
+    QTest::newRow("opening diagram") << readFile(QStringLiteral(OPENING_DIAGRAM_JPG))
                                      << QSize(450, 596) << true << false;
 #endif
 #ifdef RESULTS_TABLE_JPG
-    QTest::newRow("results table") << ReadFile(QStringLiteral(RESULTS_TABLE_JPG))
+    QTest::newRow("results table") << readFile(QStringLiteral(RESULTS_TABLE_JPG))
                                    << QSize(647, 407) << false << false;
 #endif
 }
@@ -220,16 +220,16 @@ void tst_JPEGImage::decodedPixelsMatchOriginal_data()
     QTest::addColumn<QImage>("original");
     QTest::addColumn<QPoint>("probe");
 
-    const QByteArray grey = GreyStream();
-    const QByteArray colour = ColourStream();
-    QTest::newRow("grey, top left") << grey << GreyOriginal << QPoint(5, 5);
-    QTest::newRow("grey, top right") << grey << GreyOriginal << QPoint(40, 8);
-    QTest::newRow("grey, bottom left") << grey << GreyOriginal << QPoint(6, 50);
-    QTest::newRow("grey, last pixel") << grey << GreyOriginal << QPoint(44, 60);
-    QTest::newRow("colour, top left") << colour << ColourOriginal << QPoint(5, 5);
-    QTest::newRow("colour, top right") << colour << ColourOriginal << QPoint(55, 7);
-    QTest::newRow("colour, bottom left") << colour << ColourOriginal << QPoint(8, 38);
-    QTest::newRow("colour, last pixel") << colour << ColourOriginal << QPoint(60, 44);
+    const QByteArray grey = greyStream();
+    const QByteArray colour = colourStream();
+    QTest::newRow("grey, top left") << grey << greyOriginal << QPoint(5, 5);
+    QTest::newRow("grey, top right") << grey << greyOriginal << QPoint(40, 8);
+    QTest::newRow("grey, bottom left") << grey << greyOriginal << QPoint(6, 50);
+    QTest::newRow("grey, last pixel") << grey << greyOriginal << QPoint(44, 60);
+    QTest::newRow("colour, top left") << colour << colourOriginal << QPoint(5, 5);
+    QTest::newRow("colour, top right") << colour << colourOriginal << QPoint(55, 7);
+    QTest::newRow("colour, bottom left") << colour << colourOriginal << QPoint(8, 38);
+    QTest::newRow("colour, last pixel") << colour << colourOriginal << QPoint(60, 44);
 }
 
 // Flat areas survive JPEG coding within a few levels; a swapped channel, a wrong row
@@ -257,22 +257,22 @@ void tst_JPEGImage::faultyHeaderIsRefused_data()
     QTest::addColumn<QByteArray>("stream");
     QTest::addColumn<QString>("reason");
 
-    const QByteArray colour = ColourStream();
+    const QByteArray colour = colourStream();
     QTest::newRow("empty stream") << QByteArray() << "Empty input file";
-    QTest::newRow("random bytes") << RandomBytes() << "Not a JPEG file";
-    QTest::newRow("a PNG picture") << PngStream() << "Not a JPEG file: starts with 0x89 0x50";
+    QTest::newRow("random bytes") << randomBytes() << "Not a JPEG file";
+    QTest::newRow("a PNG picture") << pngStream() << "Not a JPEG file: starts with 0x89 0x50";
     QTest::newRow("start-of-image marker only") << colour.left(2) << "Premature end of JPEG file";
     QTest::newRow("cut inside the quantisation table")
-        << colour.left(MarkerOffset(colour, 0xDB) + 30) << "Premature end of JPEG file";
-    QTest::newRow("tables only, no picture") << EncodeTablesOnly() << "contains no image";
+        << colour.left(markerOffset(colour, 0xDB) + 30) << "Premature end of JPEG file";
+    QTest::newRow("tables only, no picture") << encodeTablesOnly() << "contains no image";
     QTest::newRow("declares 65000 x 65000")
-        << WithDeclaredSize(colour, 65000, 65000) << "65000 x 65000";
+        << withDeclaredSize(colour, 65000, 65000) << "65000 x 65000";
     QTest::newRow("declares a width over 8192")
-        << WithDeclaredSize(GreyStream(), 8193, 16) << "8193 x 16 pixels, and no picture may be larger than 8192 x 8192";
+        << withDeclaredSize(greyStream(), 8193, 16) << "8193 x 16 pixels, and no picture may be larger than 8192 x 8192";
     QTest::newRow("colour declares 5000 x 5000, over 64 MiB")
-        << WithDeclaredSize(colour, 5000, 5000) << "more than 64 MiB";
-    QTest::newRow("declares a width of 0") << WithDeclaredSize(colour, 0, 45) << "Empty JPEG image";
-    QTest::newRow("CMYK colours") << EncodeCMYK(ColourOriginal) << "CMYK";
+        << withDeclaredSize(colour, 5000, 5000) << "more than 64 MiB";
+    QTest::newRow("declares a width of 0") << withDeclaredSize(colour, 0, 45) << "Empty JPEG image";
+    QTest::newRow("CMYK colours") << encodeCmyk(colourOriginal) << "CMYK";
 }
 
 void tst_JPEGImage::faultyHeaderIsRefused()
@@ -280,7 +280,7 @@ void tst_JPEGImage::faultyHeaderIsRefused()
     QFETCH(QByteArray, stream);
     QFETCH(QString, reason);
 
-    VerifyFault(FaultOf([&] { TJPEGImage picture(stream); }), reason);
+    verifyFault(faultOf([&] { TJPEGImage picture(stream); }), reason);
 }
 
 void tst_JPEGImage::faultyPixelDataIsRefusedOnEveryRequest_data()
@@ -288,19 +288,19 @@ void tst_JPEGImage::faultyPixelDataIsRefusedOnEveryRequest_data()
     QTest::addColumn<QByteArray>("stream");
     QTest::addColumn<QString>("reason");
 
-    const QByteArray colour = ColourStream();
-    const QByteArray grey = GreyStream();
+    const QByteArray colour = colourStream();
+    const QByteArray grey = greyStream();
     QTest::newRow("cut right after the scan header")
-        << colour.left(ScanDataOffset(colour)) << "Premature end of JPEG file";
+        << colour.left(scanDataOffset(colour)) << "Premature end of JPEG file";
     QTest::newRow("colour cut in the middle of the scan")
-        << colour.left((ScanDataOffset(colour) + colour.size()) / 2) << "Premature end of JPEG file";
+        << colour.left((scanDataOffset(colour) + colour.size()) / 2) << "Premature end of JPEG file";
     QTest::newRow("progressive cut in a later scan")
         << grey.left(grey.size() - 40) << "Premature end of JPEG file";
     QTest::newRow("end marker missing") << colour.chopped(2) << "Premature end of JPEG file";
     QTest::newRow("Huffman table with impossible code lengths")
-        << WithImpossibleHuffmanCodes(colour) << "Bogus Huffman table definition";
+        << withImpossibleHuffmanCodes(colour) << "Bogus Huffman table definition";
     QTest::newRow("190 progressive scans")
-        << EncodeColourScanPerCoefficient(ColourOriginal) << "more than 100 scans";
+        << encodeColourScanPerCoefficient(colourOriginal) << "more than 100 scans";
 }
 
 void tst_JPEGImage::faultyPixelDataIsRefusedOnEveryRequest()
@@ -309,10 +309,10 @@ void tst_JPEGImage::faultyPixelDataIsRefusedOnEveryRequest()
     QFETCH(QString, reason);
 
     TJPEGImage picture(stream);
-    const QString first = FaultOf([&] { picture.Bitmap(); });
-    VerifyFault(first, reason);
+    const QString first = faultOf([&] { picture.Bitmap(); });
+    verifyFault(first, reason);
     QVERIFY(!picture.IsDecoded());
-    QCOMPARE(FaultOf([&] { picture.Bitmap(); }), first);
+    QCOMPARE(faultOf([&] { picture.Bitmap(); }), first);
     QVERIFY(!picture.IsDecoded());
 }
 
@@ -320,18 +320,18 @@ void tst_JPEGImage::faultyPixelDataIsRefusedOnEveryRequest()
 // the bytes in place afterwards must not bring the picture back.
 void tst_JPEGImage::failedDecodeIsNotRetried()
 {
-    const QByteArray stream = ColourStream();
+    const QByteArray stream = colourStream();
     std::vector<char> bytes(stream.cbegin(), stream.cend());
-    const qsizetype middle = (ScanDataOffset(stream) + stream.size()) / 2;
+    const qsizetype middle = (scanDataOffset(stream) + stream.size()) / 2;
     bytes[middle] = char(0xFF); // an end-of-image marker in the middle of the scan
     bytes[middle + 1] = char(0xD9);
     TJPEGImage picture(QByteArray::fromRawData(bytes.data(), qsizetype(bytes.size())));
 
-    const QString first = FaultOf([&] { picture.Bitmap(); });
-    VerifyFault(first, QStringLiteral("Corrupt JPEG data"));
+    const QString first = faultOf([&] { picture.Bitmap(); });
+    verifyFault(first, QStringLiteral("Corrupt JPEG data"));
 
     std::copy(stream.cbegin(), stream.cend(), bytes.begin());
-    QCOMPARE(FaultOf([&] { picture.Bitmap(); }), first);
+    QCOMPARE(faultOf([&] { picture.Bitmap(); }), first);
     QVERIFY(!picture.IsDecoded());
 }
 
@@ -339,15 +339,15 @@ void tst_JPEGImage::failedDecodeIsNotRetried()
 // not write rows of the new size into an image of the old one.
 void tst_JPEGImage::streamChangedAfterHeaderIsRefused()
 {
-    const QByteArray narrow = EncodeColourBaseline(QuadrantPicture(16, 45));
-    const QByteArray wide = ColourStream();
+    const QByteArray narrow = encodeColourBaseline(quadrantPicture(16, 45));
+    const QByteArray wide = colourStream();
     std::vector<char> bytes(std::max(narrow.size(), wide.size()), '\0');
     std::copy(narrow.cbegin(), narrow.cend(), bytes.begin());
     TJPEGImage picture(QByteArray::fromRawData(bytes.data(), qsizetype(bytes.size())));
     QCOMPARE(picture.Width(), 16);
 
     std::copy(wide.cbegin(), wide.cend(), bytes.begin());
-    VerifyFault(FaultOf([&] { picture.Bitmap(); }), QStringLiteral("changed size"));
+    verifyFault(faultOf([&] { picture.Bitmap(); }), QStringLiteral("changed size"));
 }
 
 QTEST_GUILESS_MAIN(tst_JPEGImage)

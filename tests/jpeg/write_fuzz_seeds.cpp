@@ -13,13 +13,13 @@ int main(int argc, char **argv)
         return 2;
     }
     const QDir folder(QString::fromLocal8Bit(argv[1]));
-    const QImage picture = QuadrantPicture(61, 45);
+    const QImage picture = quadrantPicture(61, 45);
     const std::pair<const char *, QByteArray> seeds[] = {
-        {"grey-progressive.jpg", EncodeGreyProgressive(picture)},
-        {"colour-baseline.jpg", EncodeColourBaseline(picture)},
-        {"cmyk.jpg", EncodeCMYK(picture)},
-        {"scan-per-coefficient.jpg", EncodeColourScanPerCoefficient(picture)},
-        {"tables-only.jpg", EncodeTablesOnly()},
+        {"grey-progressive.jpg", encodeGreyProgressive(picture)},
+        {"colour-baseline.jpg", encodeColourBaseline(picture)},
+        {"cmyk.jpg", encodeCmyk(picture)},
+        {"scan-per-coefficient.jpg", encodeColourScanPerCoefficient(picture)},
+        {"tables-only.jpg", encodeTablesOnly()},
     };
     for (const auto &[name, stream] : seeds) {
         QFile file(folder.filePath(QString::fromLatin1(name)));

@@ -22,16 +22,16 @@ namespace {
 // Bounds from what the pictures measure, with a margin either way. A 2x picture reduced to 1x
 // differs from the 1x one by a mean of about 1.7 levels, mostly where its text, hinted at the
 // doubled size, falls a little differently; shifted by two pixels it differs by 5.4 or more.
-constexpr double MaxReducedDifference = 3.0;
+constexpr double maxReducedDifference = 3.0;
 // It differs from the 1x picture enlarged by about 2 levels (pixel-doubled) and 4 to 6
 // (smoothly); such an enlargement coded as JPEG stays within 0.3 of itself.
-constexpr double MinDifferenceFromEnlargement = 1.0;
+constexpr double minDifferenceFromEnlargement = 1.0;
 // A step of this many grey levels between neighbours is an edge drawn sharp.
-constexpr int SharpStep = 128;
+constexpr int sharpStep = 128;
 // Of its sharp steps, 15 to 20 % lie between the two pixels of a 2x2 block, where text and
 // slanted edges fall at twice the resolution. An enlargement has none there: pixel doubling
 // fills each block with one value, and smooth enlarging spreads each 1x edge over two pixels.
-constexpr double MinShareOfStepsInsideBlocks = 0.05;
+constexpr double minShareOfStepsInsideBlocks = 0.05;
 
 QByteArray fileBytes(const QString &path)
 {
@@ -168,7 +168,7 @@ double shareOfStepsInsideBlocks(const QImage &picture)
     qint64 inside = 0;
     qint64 all = 0;
     const auto count = [&](int a, int b, bool insideBlock) {
-        if (std::abs(a - b) > SharpStep) {
+        if (std::abs(a - b) > sharpStep) {
             ++all;
             inside += insideBlock ? 1 : 0;
         }
@@ -297,7 +297,7 @@ void tst_DrawnAssets::doublePictureReducesToTheSingleOne()
     QFETCH(bool, matches);
 
     const double difference = meanDifference(reducedByHalf(candidate), single);
-    QVERIFY2((difference <= MaxReducedDifference) == matches,
+    QVERIFY2((difference <= maxReducedDifference) == matches,
              qPrintable(u"reduced to 1x it differs by a mean of %1 levels"_s.arg(difference)));
 }
 
@@ -322,9 +322,9 @@ void tst_DrawnAssets::doublePictureHoldsDetailBeyondTheSingleOne()
     const double fromDoubled = meanDifference(candidate, enlarged(single, Qt::FastTransformation));
     const double fromSmooth = meanDifference(candidate, enlarged(single, Qt::SmoothTransformation));
     const double insideBlocks = shareOfStepsInsideBlocks(candidate);
-    const bool showsDetail = fromDoubled >= MinDifferenceFromEnlargement
-            && fromSmooth >= MinDifferenceFromEnlargement
-            && insideBlocks >= MinShareOfStepsInsideBlocks;
+    const bool showsDetail = fromDoubled >= minDifferenceFromEnlargement
+            && fromSmooth >= minDifferenceFromEnlargement
+            && insideBlocks >= minShareOfStepsInsideBlocks;
     QVERIFY2(showsDetail == holdsDetail,
              qPrintable(u"it differs from the 1x picture pixel-doubled by a mean of %1 levels and "
                         "enlarged smoothly by %2; %3 % of its sharp steps lie inside 2x2 blocks"_s
