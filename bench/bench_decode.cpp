@@ -18,57 +18,57 @@
 
 namespace {
 
-constexpr int WarmUpRounds = 20;
-constexpr int Rounds = 300;
-constexpr double Target = 1.2;
+constexpr int warmUpRounds = 20;
+constexpr int rounds = 300;
+constexpr double target = 1.2;
 
 // The bare loop. It keeps libjpeg's default error handler: the pictures timed are sound.
-class TBareDecoder
+class BareDecoder
 {
 public:
-    explicit TBareDecoder(const QByteArray &stream)
-        : m_stream(stream)
+    explicit BareDecoder(const QByteArray &jpeg)
+        : stream(jpeg)
     {
-        m_info.err = jpeg_std_error(&m_errors);
-        Start();
-        const std::size_t rowBytes = std::size_t(m_info.output_width) * m_info.output_components;
-        m_pixels.resize(rowBytes * m_info.output_height);
-        for (JDIMENSION row = 0; row < m_info.output_height; ++row)
-            m_rows.push_back(m_pixels.data() + row * rowBytes);
-        jpeg_destroy_decompress(&m_info);
+        decompressor.err = jpeg_std_error(&errors);
+        start();
+        const std::size_t rowBytes = std::size_t(decompressor.output_width) * decompressor.output_components;
+        pixels.resize(rowBytes * decompressor.output_height);
+        for (JDIMENSION row = 0; row < decompressor.output_height; ++row)
+            rows.push_back(pixels.data() + row * rowBytes);
+        jpeg_destroy_decompress(&decompressor);
     }
 
-    void Decode()
+    void decode()
     {
-        Start();
-        while (m_info.output_scanline < m_info.output_height)
-            jpeg_read_scanlines(&m_info, m_rows.data() + m_info.output_scanline,
-                                m_info.output_height - m_info.output_scanline);
-        jpeg_finish_decompress(&m_info);
-        jpeg_destroy_decompress(&m_info);
+        start();
+        while (decompressor.output_scanline < decompressor.output_height)
+            jpeg_read_scanlines(&decompressor, rows.data() + decompressor.output_scanline,
+                                decompressor.output_height - decompressor.output_scanline);
+        jpeg_finish_decompress(&decompressor);
+        jpeg_destroy_decompress(&decompressor);
     }
 
 private:
-    void Start()
+    void start()
     {
-        jpeg_create_decompress(&m_info);
-        jpeg_mem_src(&m_info, reinterpret_cast<const unsigned char *>(m_stream.constData()),
-                     static_cast<unsigned long>(m_stream.size()));
-        jpeg_read_header(&m_info, TRUE);
+        jpeg_create_decompress(&decompressor);
+        jpeg_mem_src(&decompressor, reinterpret_cast<const unsigned char *>(stream.constData()),
+                     static_cast<unsigned long>(stream.size()));
+        jpeg_read_header(&decompressor, TRUE);
         // The screen's 32-bit pixels, as TJPEGImage decodes them.
-        m_info.out_color_space = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? JCS_EXT_BGRX : JCS_EXT_XRGB;
-        jpeg_start_decompress(&m_info);
+        decompressor.out_color_space = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? JCS_EXT_BGRX : JCS_EXT_XRGB;
+        jpeg_start_decompress(&decompressor);
     }
 
-    QByteArray m_stream;
-    jpeg_decompress_struct m_info{};
-    jpeg_error_mgr m_errors{};
-    std::vector<JSAMPLE> m_pixels;
-    std::vector<JSAMPROW> m_rows;
+    QByteArray stream;
+    jpeg_decompress_struct decompressor{};
+    jpeg_error_mgr errors{};
+    std::vector<JSAMPLE> pixels;
+    std::vector<JSAMPROW> rows;
 };
 
 template<typename Work>
-double Milliseconds(Work work)
+double milliseconds(Work work)
 {
     const auto start = std::chrono::steady_clock::now();
     work();
@@ -76,7 +76,7 @@ double Milliseconds(Work work)
         .count();
 }
 
-struct TTiming
+struct Timing
 {
     std::vector<double> Floor;
     std::vector<double> Picture;
@@ -84,28 +84,28 @@ struct TTiming
 
 // The two decoders take turns, and swap who goes first each round, so that neither gains
 // from a warm cache or a clock step the other paid for.
-TTiming TimeDecoding(const QByteArray &stream)
+Timing timeDecoding(const QByteArray &stream)
 {
-    TBareDecoder bare(stream);
-    const auto decodeBare = [&] { bare.Decode(); };
+    BareDecoder bare(stream);
+    const auto decodeBare = [&] { bare.decode(); };
     const auto decodePicture = [&] { TJPEGImage(stream).Bitmap(); };
-    for (int round = 0; round < WarmUpRounds; ++round) {
+    for (int round = 0; round < warmUpRounds; ++round) {
         decodeBare();
         decodePicture();
     }
     std::vector<double> floor;
     std::vector<double> picture;
-    for (int round = 0; round < Rounds; ++round) {
+    for (int round = 0; round < rounds; ++round) {
         if (round % 2 == 0)
-            floor.push_back(Milliseconds(decodeBare));
-        picture.push_back(Milliseconds(decodePicture));
+            floor.push_back(milliseconds(decodeBare));
+        picture.push_back(milliseconds(decodePicture));
         if (round % 2 == 1)
-            floor.push_back(Milliseconds(decodeBare));
+            floor.push_back(milliseconds(decodeBare));
     }
     return {floor, picture};
 }
 
-QStringList PicturePaths(int argc, char **argv)
+QStringList picturePaths(int argc, char **argv)
 {
     QStringList paths;
     for (int argument = 1; argument < argc; ++argument)
@@ -121,8 +121,8 @@ QStringList PicturePaths(int argc, char **argv)
 int main(int argc, char **argv)
 {
     std::printf("# Decoding: TJPEGImage over the bare libjpeg loop as the floor, medians of %d "
-                "runs each in turn.\n", Rounds);
-    for (const QString &path : PicturePaths(argc, argv)) {
+                "runs each in turn.\n", rounds);
+    for (const QString &path : picturePaths(argc, argv)) {
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly)) {
             std::fprintf(stderr, "Cannot read %s\n", qPrintable(path));
@@ -130,13 +130,13 @@ int main(int argc, char **argv)
         }
         const QByteArray stream = file.readAll();
         const char *coding = TJPEGImage(stream).ProgressiveEncoding() ? "progressive" : "baseline";
-        const TTiming timing = TimeDecoding(stream);
+        const Timing timing = timeDecoding(stream);
         std::printf("decoding %s, ms (%s)\t%s\t-\t%s\t%.4f\t%.2f\n",
                     qPrintable(QFileInfo(path).fileName()), coding,
                     medianIntervalText(timing.Floor, 3).c_str(),
                     medianIntervalText(timing.Picture, 3).c_str(),
                     medianInterval(timing.Picture).median / medianInterval(timing.Floor).median,
-                    Target);
+                    target);
     }
     return 0;
 }

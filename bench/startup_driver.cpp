@@ -45,14 +45,14 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int DefaultRounds = 41;
-constexpr auto Patience = std::chrono::seconds(20);
+constexpr int defaultRounds = 41;
+constexpr auto patience = std::chrono::seconds(20);
 // The program against plain Qt, and at ratio 2 against itself at ratio 1.
-constexpr double StartupAim = 0.92;
-constexpr double ResultsAim = 0.92;
-constexpr double MemoryAim = 0.95;
-constexpr double Ratio2StartupAim = 1.15;
-constexpr xcb_keysym_t ReturnKeysym = 0xff0d; // XK_Return
+constexpr double startupAim = 0.92;
+constexpr double resultsAim = 0.92;
+constexpr double memoryAim = 0.95;
+constexpr double ratio2StartupAim = 1.15;
+constexpr xcb_keysym_t returnKeysym = 0xff0d; // XK_Return
 
 struct Program
 {
@@ -161,7 +161,7 @@ public:
             fail("cannot read the keyboard mapping");
         const xcb_keysym_t *keysyms = xcb_get_keyboard_mapping_keysyms(mapping);
         const int count = xcb_get_keyboard_mapping_keysyms_length(mapping);
-        const xcb_keysym_t *found = std::find(keysyms, keysyms + count, ReturnKeysym);
+        const xcb_keysym_t *found = std::find(keysyms, keysyms + count, returnKeysym);
         if (found != keysyms + count)
             keycode = xcb_keycode_t(setup->min_keycode
                                     + (found - keysyms) / mapping->keysyms_per_keycode);
@@ -283,7 +283,7 @@ private:
     template <class Condition>
     void waitUntil(const std::string &what, Condition done)
     {
-        const Clock::time_point deadline = Clock::now() + Patience;
+        const Clock::time_point deadline = Clock::now() + patience;
         while (!done()) {
             // Waiting for a reply, as done() and handle() do, reads the events sent before it
             // into xcb's queue, where poll() cannot see them: the display is polled only once
@@ -521,13 +521,13 @@ void printTable(const std::array<Samples, ProgramCount> &samples, int failedRoun
     std::printf("# Ratio: Morvalen over plain Qt; at ratio 2 (QT_SCALE_FACTOR=2), over Morvalen at "
                 "ratio 1.\n");
     printRow("start-up to first paint, ms", &floor.startupMs, &plainQt.startupMs,
-             morvalen.startupMs, plainQt.startupMs, StartupAim);
+             morvalen.startupMs, plainQt.startupMs, startupAim);
     printRow("Return to Results' first paint, ms", nullptr, &plainQt.resultsMs,
-             morvalen.resultsMs, plainQt.resultsMs, ResultsAim);
+             morvalen.resultsMs, plainQt.resultsMs, resultsAim);
     printRow("peak memory, MiB", &floor.peakMiB, &plainQt.peakMiB, morvalen.peakMiB,
-             plainQt.peakMiB, MemoryAim);
+             plainQt.peakMiB, memoryAim);
     printRow("at ratio 2: start-up to first paint, ms", nullptr, nullptr, ratio2.startupMs,
-             morvalen.startupMs, Ratio2StartupAim);
+             morvalen.startupMs, ratio2StartupAim);
     printRow("at ratio 2: peak memory, MiB", nullptr, nullptr, ratio2.peakMiB, morvalen.peakMiB);
 }
 
@@ -535,7 +535,7 @@ void printTable(const std::array<Samples, ProgramCount> &samples, int failedRoun
 
 int main(int argc, char **argv)
 {
-    const int rounds = argc > 1 ? std::atoi(argv[1]) : DefaultRounds;
+    const int rounds = argc > 1 ? std::atoi(argv[1]) : defaultRounds;
     if (rounds < 1) {
         std::fprintf(stderr, "Usage: %s [ROUNDS]\n", argv[0]);
         return 2;
