@@ -25,7 +25,7 @@ struct JpegSettings {
     Colour colour;
     int quality;                                   // 1 to 100, as libjpeg's quality scale
     std::optional<int> dotsPerInch = std::nullopt; // the density stated in the JFIF header
-    Coding coding = Coding::Baseline;              // progressive in libjpeg's standard scans
+    Coding coding = Coding::Baseline;              // Progressive: in libjpeg's standard scans
     // Scans of the caller's own, each as libjpeg describes one, in place of the coding's.
     std::vector<jpeg_scan_info> scanScript = {};
 };
