@@ -86,23 +86,23 @@ const TFormDefinition Form1Definition{
 TForm1::TForm1(QWidget *Owner)
     : TForm(Owner)
 {
-    LoadDefinition(Form1Definition);
-    Bind(Label1, "Label1");
-    Bind(Label2, "Label2");
-    Bind(Image1, "Image1");
-    Bind(Button1, "Button1");
-    Bind(ComboBox1, "ComboBox1");
-    Bind(Label3, "Label3");
-    Bind(Label4, "Label4");
-    Bind(Edit1, "Edit1");
-    Bind(Label5, "Label5");
-    Bind(Edit2, "Edit2");
-    Bind(Label6, "Label6");
-    Bind(Edit3, "Edit3");
-    Bind(Label7, "Label7");
-    Bind(Edit4, "Edit4");
-    Bind(Label8, "Label8");
-    Bind(Edit5, "Edit5");
+    loadDefinition(Form1Definition);
+    bind(Label1, "Label1");
+    bind(Label2, "Label2");
+    bind(Image1, "Image1");
+    bind(Button1, "Button1");
+    bind(ComboBox1, "ComboBox1");
+    bind(Label3, "Label3");
+    bind(Label4, "Label4");
+    bind(Edit1, "Edit1");
+    bind(Label5, "Label5");
+    bind(Edit2, "Edit2");
+    bind(Label6, "Label6");
+    bind(Edit3, "Edit3");
+    bind(Label7, "Label7");
+    bind(Edit4, "Edit4");
+    bind(Label8, "Label8");
+    bind(Edit5, "Edit5");
 
     // A screen reader names each field after the label above it: an entry by its name, the
     // selector, which it names by its text, through its label. The captions have no

@@ -25,8 +25,8 @@ const TFormDefinition Form2Definition{
 TForm2::TForm2(QWidget *Owner)
     : TForm(Owner)
 {
-    LoadDefinition(Form2Definition);
-    Bind(Image1, "Image1");
+    loadDefinition(Form2Definition);
+    bind(Image1, "Image1");
 
     // The table is a picture; a screen reader reads what it shows from here.
     Image1->setAccessibleName(QStringLiteral("Results"));

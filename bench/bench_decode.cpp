@@ -1,4 +1,4 @@
-// Times how long a TJPEGImage takes to decode each picture (construct and Bitmap()) against
+// Times how long a TJPEGImage takes to decode each picture (construct and bitmap()) against
 // the floor: the bare libjpeg loop over the same bytes, into a buffer allocated beforehand,
 // with the same output colours and DCT method. The aim is to stay within 1.2x of the floor.
 // Usage: bench_decode [PICTURE.jpg...]; with no argument it times the program's two pictures.
@@ -88,7 +88,7 @@ Timing timeDecoding(const QByteArray &stream)
 {
     BareDecoder bare(stream);
     const auto decodeBare = [&] { bare.decode(); };
-    const auto decodePicture = [&] { TJPEGImage(stream).Bitmap(); };
+    const auto decodePicture = [&] { TJPEGImage(stream).bitmap(); };
     for (int round = 0; round < warmUpRounds; ++round) {
         decodeBare();
         decodePicture();

@@ -32,12 +32,12 @@ public:
         try {
             return QApplication::notify(receiver, event);
         } catch (const std::bad_alloc &) {
-            ExitOutOfMemory();
+            exitOutOfMemory();
         }
     }
 };
 
-qreal LargestDevicePixelRatio()
+qreal largestDevicePixelRatio()
 {
     qreal largest = 1;
     for (const QScreen *screen : QGuiApplication::screens())
@@ -61,30 +61,30 @@ TApplication::~TApplication()
 void TApplication::Initialize()
 {
     if (!QCoreApplication::instance()) {
-        ExitOnFailedAllocation();
+        exitOnFailedAllocation();
         // Qt does not survive memory running out while it starts or paints; the program says
         // at once that it cannot have what it will need.
-        if (!AddressSpaceAvailable(AddressSpaceToStartQt()))
-            ExitOutOfMemory();
+        if (!addressSpaceAvailable(addressSpaceToStartQt()))
+            exitOutOfMemory();
         // The program takes no command line: Qt is given the program's name alone.
-        static char name[sizeof ProgramName];
-        std::copy(std::begin(ProgramName), std::end(ProgramName), name);
+        static char name[sizeof programName];
+        std::copy(std::begin(programName), std::end(programName), name);
         static int argc = 1;
         static char *argv[] = {name, nullptr};
         const TQtStartEnvironment environment;
         const TStartUpMessages messages;
         qtApplication = std::make_unique<TQtApplication>(argc, argv);
-        if (!AddressSpaceAvailable(AddressSpaceForTheWindows(LargestDevicePixelRatio())))
-            ExitOutOfMemory();
+        if (!addressSpaceAvailable(addressSpaceForTheWindows(largestDevicePixelRatio())))
+            exitOutOfMemory();
     }
     QApplication::setQuitOnLastWindowClosed(false);
-    QApplication::setWindowIcon(ApplicationIcon(QStringLiteral(":/MAINICON")));
+    QApplication::setWindowIcon(applicationIcon(QStringLiteral(":/MAINICON")));
     setApplicationFonts();
     QApplication::setApplicationVersion(QStringLiteral(MORVALEN_VERSION));
     QApplication::setDesktopFileName(QStringLiteral(MORVALEN_APPLICATION_ID));
 }
 
-QWidget *TApplication::OwnerForNextForm() const
+QWidget *TApplication::ownerForNextForm() const
 {
     return MainFormOnTaskBar ? MainForm() : nullptr;
 }
@@ -99,12 +99,12 @@ void TApplication::Run()
     TForm *mainForm = MainForm();
     if (!mainForm)
         return;
-    QObject::connect(mainForm, &TForm::Closed, QCoreApplication::instance(), &QCoreApplication::quit);
+    QObject::connect(mainForm, &TForm::closed, QCoreApplication::instance(), &QCoreApplication::quit);
     mainForm->Show();
     QApplication::exec();
 }
 
-void TApplication::ReportCreationFailure(const std::exception &error)
+void TApplication::reportCreationFailure(const std::exception &error)
 {
     showErrorBox(QStringLiteral("Application Error"), exceptionMessageText(error));
     // The windows already created are left to the process's end: nothing was saved in them.

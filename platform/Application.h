@@ -40,8 +40,8 @@ public:
     TForm *MainForm() const;
 
 private:
-    QWidget *OwnerForNextForm() const;
-    [[noreturn]] static void ReportCreationFailure(const std::exception &error);
+    QWidget *ownerForNextForm() const;
+    [[noreturn]] static void reportCreationFailure(const std::exception &error);
 
     struct CreatedForm
     {
@@ -58,10 +58,10 @@ template <class TFormClass>
 void TApplication::CreateForm(TFormClass *&reference)
 {
     try {
-        auto form = std::make_unique<TFormClass>(OwnerForNextForm());
+        auto form = std::make_unique<TFormClass>(ownerForNextForm());
         reference = form.get();
         forms.push_back({std::move(form), [&reference] { reference = nullptr; }});
     } catch (const std::exception &error) {
-        ReportCreationFailure(error);
+        reportCreationFailure(error);
     }
 }

@@ -36,7 +36,7 @@ public:
 
     QPixmap pixmap(const QSize &size, QIcon::Mode, QIcon::State) override
     {
-        return QPixmap::fromImage(ImageFor(size));
+        return QPixmap::fromImage(imageFor(size));
     }
 
     QPixmap scaledPixmap(const QSize &size, QIcon::Mode mode, QIcon::State state, qreal scale) override
@@ -46,12 +46,12 @@ public:
 
     void paint(QPainter *painter, const QRect &rect, QIcon::Mode, QIcon::State) override
     {
-        painter->drawImage(rect, ImageFor(rect.size()));
+        painter->drawImage(rect, imageFor(rect.size()));
     }
 
 private:
     // The smallest image that fills the size, or else the largest.
-    const QImage &ImageFor(const QSize &size) const
+    const QImage &imageFor(const QSize &size) const
     {
         const auto fills = std::ranges::find_if(images, [&size](const QImage &image) {
             return image.width() >= size.width() && image.height() >= size.height();
@@ -64,7 +64,7 @@ private:
 
 } // namespace
 
-QIcon ApplicationIcon(const QString &resourceFolder)
+QIcon applicationIcon(const QString &resourceFolder)
 {
     QList<QImage> images;
     const QDir folder(resourceFolder);

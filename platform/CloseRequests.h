@@ -5,4 +5,4 @@
 
 // Whether a native event asks its window to close: the window manager's WM_DELETE_WINDOW on
 // X11, sent for the close box, the window menu and Alt+F4.
-bool IsCloseRequest(const QByteArray &eventType, const void *message);
+bool isCloseRequest(const QByteArray &eventType, const void *message);

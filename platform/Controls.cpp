@@ -16,8 +16,8 @@
 
 namespace {
 
-constexpr int MaximumVisibleItems = 8;
-constexpr int UnlimitedLength = std::numeric_limits<int>::max();
+constexpr int maximumVisibleItems = 8;
+constexpr int unlimitedLength = std::numeric_limits<int>::max();
 
 } // namespace
 
@@ -28,21 +28,21 @@ TLabel::TLabel(QWidget *parent)
     setTextFormat(Qt::PlainText);
 }
 
-void TLabel::SetCaption(const QString &caption)
+void TLabel::setCaption(const QString &caption)
 {
     setText(caption);
-    LayOutText();
-    AdjustSizeToText();
+    layOutText();
+    adjustSizeToText();
 }
 
-void TLabel::LayOutText()
+void TLabel::layOutText()
 {
     QTextOption option(alignment());
     option.setWrapMode(wordWrap() ? QTextOption::WordWrap : QTextOption::ManualWrap);
     textLayout.setFont(font());
     textLayout.setText(text());
     textLayout.setTextOption(option);
-    const int lineHeight = TextLineHeight(font());
+    const int lineHeight = textLineHeight(font());
     int lines = 0;
     textLayout.beginLayout();
     for (QTextLine line = textLayout.createLine(); line.isValid(); line = textLayout.createLine()) {
@@ -54,25 +54,25 @@ void TLabel::LayOutText()
     textLayout.endLayout();
 }
 
-void TLabel::AdjustSizeToText()
+void TLabel::adjustSizeToText()
 {
     // A laid-out text has at least one line, even when empty.
     const int textWidth = wordWrap() ? width() : qRound(textLayout.lineAt(0).horizontalAdvance());
-    resize(textWidth, textLayout.lineCount() * TextLineHeight(font()));
+    resize(textWidth, textLayout.lineCount() * textLineHeight(font()));
 }
 
 void TLabel::changeEvent(QEvent *event)
 {
     QLabel::changeEvent(event);
     if (event->type() == QEvent::FontChange)
-        LayOutText();
+        layOutText();
 }
 
 void TLabel::resizeEvent(QResizeEvent *event)
 {
     QLabel::resizeEvent(event);
     if (wordWrap() && event->size().width() != event->oldSize().width())
-        LayOutText();
+        layOutText();
 }
 
 void TLabel::paintEvent(QPaintEvent *)
@@ -94,7 +94,7 @@ TImage::TImage(QWidget *parent)
 namespace {
 
 // A picture's JPEG stream, read in place from the program's resources.
-std::unique_ptr<TJPEGImage> PictureFromResource(const QString &resourcePath)
+std::unique_ptr<TJPEGImage> pictureFromResource(const QString &resourcePath)
 {
     const QResource resource(resourcePath);
     if (!resource.isValid())
@@ -103,7 +103,7 @@ std::unique_ptr<TJPEGImage> PictureFromResource(const QString &resourcePath)
 }
 
 // A view of the image's pixels, not a copy, for the device pixel ratio it is drawn for.
-QImage AtRatio(const QImage &image, qreal devicePixelRatio)
+QImage atRatio(const QImage &image, qreal devicePixelRatio)
 {
     QImage view(image.constBits(), image.width(), image.height(), image.bytesPerLine(),
                 image.format());
@@ -113,12 +113,12 @@ QImage AtRatio(const QImage &image, qreal devicePixelRatio)
 
 } // namespace
 
-void TImage::LoadPicture(const QString &resourcePath)
+void TImage::loadPicture(const QString &resourcePath)
 {
     try {
-        picture = PictureFromResource(resourcePath);
-        resize(picture->Size());
-        if (const QString path = TwiceTheSizePath(resourcePath); QResource(path).isValid())
+        picture = pictureFromResource(resourcePath);
+        resize(picture->size());
+        if (const QString path = pathOfTwiceTheSize(resourcePath); QResource(path).isValid())
             twiceTheSizePath = path;
     } catch (const EJPEGError &) {
         postException(std::current_exception());
@@ -130,27 +130,27 @@ TJPEGImage *TImage::Picture() const
     return picture.get();
 }
 
-const QImage &TImage::TwiceTheSize()
+const QImage &TImage::drawingAtTwiceTheSize()
 {
     if (!twiceTheSize) {
-        twiceTheSize = PictureFromResource(twiceTheSizePath);
-        if (twiceTheSize->Size() != picture->Size() * 2)
+        twiceTheSize = pictureFromResource(twiceTheSizePath);
+        if (twiceTheSize->size() != picture->size() * 2)
             throw EJPEGError("The picture " + twiceTheSizePath.toStdString()
                              + " is not drawn at twice the size of the picture");
     }
-    return twiceTheSize->Bitmap();
+    return twiceTheSize->bitmap();
 }
 
-const QImage &TImage::Shown(qreal devicePixelRatio)
+const QImage &TImage::shownAt(qreal devicePixelRatio)
 {
     if (!shown.isNull() && shown.devicePixelRatio() == devicePixelRatio)
         return shown;
-    const TPictureVariant variant = PictureVariantFor(picture->Size(), devicePixelRatio);
+    const TPictureVariant variant = pictureVariantFor(picture->size(), devicePixelRatio);
     const bool fromTwiceTheSize = variant.drawnAt == 2 && !twiceTheSizePath.isEmpty();
-    const QImage &drawing = fromTwiceTheSize ? TwiceTheSize() : picture->Bitmap();
+    const QImage &drawing = fromTwiceTheSize ? drawingAtTwiceTheSize() : picture->bitmap();
     const bool pixelForPixel = drawing.size() == variant.shownSize;
     if (pixelForPixel) {
-        shown = AtRatio(drawing, devicePixelRatio);
+        shown = atRatio(drawing, devicePixelRatio);
     } else {
         shown = drawing.scaled(variant.shownSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         shown.setDevicePixelRatio(devicePixelRatio);
@@ -168,7 +168,7 @@ void TImage::paintEvent(QPaintEvent *)
     QPainter painter(this);
     try {
         // The device painted on, which may be another than the window's screen.
-        painter.drawImage(QPoint(0, 0), Shown(painter.paintEngine()->paintDevice()->devicePixelRatioF()));
+        painter.drawImage(QPoint(0, 0), shownAt(painter.paintEngine()->paintDevice()->devicePixelRatioF()));
     } catch (const EJPEGError &) {
         // Reported once; the area stays blank from then on.
         picture.reset();
@@ -187,12 +187,12 @@ TButton::TButton(QWidget *parent)
 
 void TButton::keyPressEvent(QKeyEvent *event)
 {
-    constexpr Qt::KeyboardModifiers ChordModifiers = Qt::ShiftModifier | Qt::ControlModifier
+    constexpr Qt::KeyboardModifiers chordModifiers = Qt::ShiftModifier | Qt::ControlModifier
                                                    | Qt::AltModifier;
     switch (event->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        if (event->modifiers() & ChordModifiers)
+        if (event->modifiers() & chordModifiers)
             event->ignore();
         else
             click();
@@ -215,15 +215,15 @@ TComboBox::TComboBox(QWidget *parent)
 {
     setEditable(true);
     setInsertPolicy(QComboBox::NoInsert);
-    setMaxVisibleItems(MaximumVisibleItems);
+    setMaxVisibleItems(maximumVisibleItems);
     // Qt's own completer would make the end of editing look items up regardless of case and
     // rewrite a typed text in the item's case; completion is done here instead.
     setCompleter(nullptr);
-    lineEdit()->setMaxLength(UnlimitedLength);
-    connect(lineEdit(), &QLineEdit::textEdited, this, &TComboBox::TextEdited);
+    lineEdit()->setMaxLength(unlimitedLength);
+    connect(lineEdit(), &QLineEdit::textEdited, this, &TComboBox::handleTextEdited);
 }
 
-TComboBox::TextEdit TComboBox::EditMadeBy(const QKeyEvent &event)
+TComboBox::TextEdit TComboBox::editMadeBy(const QKeyEvent &event)
 {
     if (event.key() == Qt::Key_Backspace || event.key() == Qt::Key_Delete)
         return TextEdit::Deleting;
@@ -236,7 +236,7 @@ TComboBox::TextEdit TComboBox::EditMadeBy(const QKeyEvent &event)
 
 void TComboBox::keyPressEvent(QKeyEvent *event)
 {
-    const QScopedValueRollback edit(editInProgress, EditMadeBy(*event));
+    const QScopedValueRollback edit(editInProgress, editMadeBy(*event));
     QComboBox::keyPressEvent(event);
 }
 
@@ -247,21 +247,21 @@ void TComboBox::inputMethodEvent(QInputMethodEvent *event)
     QComboBox::inputMethodEvent(event);
 }
 
-void TComboBox::TextEdited(const QString &text)
+void TComboBox::handleTextEdited(const QString &text)
 {
     switch (editInProgress) {
     case TextEdit::Typing:
-        CompleteTypedText(text);
+        completeTypedText(text);
         break;
     case TextEdit::Deleting:
-        SetItemIndexKeepingText(-1);
+        setItemIndexKeepingText(-1);
         break;
     case TextEdit::Other:
         break;
     }
 }
 
-void TComboBox::CompleteTypedText(const QString &text)
+void TComboBox::completeTypedText(const QString &text)
 {
     QLineEdit *edit = lineEdit();
     if (text.isEmpty() || edit->cursorPosition() != text.size())
@@ -270,7 +270,7 @@ void TComboBox::CompleteTypedText(const QString &text)
         const QString item = itemText(index);
         if (!item.startsWith(text, Qt::CaseInsensitive))
             continue;
-        SetItemIndexKeepingText(index);
+        setItemIndexKeepingText(index);
         edit->setText(text + item.mid(text.size()));
         edit->setSelection(text.size(), item.size() - text.size());
         return;
@@ -278,7 +278,7 @@ void TComboBox::CompleteTypedText(const QString &text)
 }
 
 // Choosing an item would overwrite the edit part with the item's text.
-void TComboBox::SetItemIndexKeepingText(int index)
+void TComboBox::setItemIndexKeepingText(int index)
 {
     QLineEdit *edit = lineEdit();
     const QString text = edit->text();
@@ -291,7 +291,7 @@ void TComboBox::SetItemIndexKeepingText(int index)
 TEdit::TEdit(QWidget *parent)
     : QLineEdit(parent)
 {
-    setMaxLength(UnlimitedLength);
+    setMaxLength(unlimitedLength);
 }
 
 void TEdit::focusInEvent(QFocusEvent *event)

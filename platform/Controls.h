@@ -21,7 +21,7 @@ public:
 
     // Sets the text and sizes the label to it, wrapped within its width if word wrap is on.
     // Alignment and word wrap are set before the caption.
-    void SetCaption(const QString &caption);
+    void setCaption(const QString &caption);
 
 protected:
     void changeEvent(QEvent *event) override;
@@ -31,8 +31,8 @@ protected:
 private:
     // Lays the text out in lines one text height apart, as many as it takes. The layout is
     // kept for painting until the font or the width the text wraps in changes.
-    void LayOutText();
-    void AdjustSizeToText();
+    void layOutText();
+    void adjustSizeToText();
 
     QTextLayout textLayout;
 };
@@ -50,7 +50,7 @@ public:
 
     // The picture's JPEG stream is read in place from the program's resources, and so is its
     // drawing at twice the size where there is one.
-    void LoadPicture(const QString &resourcePath);
+    void loadPicture(const QString &resourcePath);
     // The picture at its own size.
     TJPEGImage *Picture() const;
 
@@ -60,8 +60,8 @@ protected:
 private:
     // The picture as a device of this pixel ratio shows it, made when first asked for and kept
     // until another ratio is asked for.
-    const QImage &Shown(qreal devicePixelRatio);
-    const QImage &TwiceTheSize();
+    const QImage &shownAt(qreal devicePixelRatio);
+    const QImage &drawingAtTwiceTheSize();
 
     std::unique_ptr<TJPEGImage> picture;
     QString twiceTheSizePath;
@@ -101,10 +101,10 @@ protected:
 private:
     enum class TextEdit { Other, Typing, Deleting };
 
-    static TextEdit EditMadeBy(const QKeyEvent &event);
-    void TextEdited(const QString &text);
-    void CompleteTypedText(const QString &text);
-    void SetItemIndexKeepingText(int index);
+    static TextEdit editMadeBy(const QKeyEvent &event);
+    void handleTextEdited(const QString &text);
+    void completeTypedText(const QString &text);
+    void setItemIndexKeepingText(int index);
 
     TextEdit editInProgress = TextEdit::Other;
 };

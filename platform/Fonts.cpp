@@ -16,7 +16,7 @@ namespace {
 
 // Qt, asked for a family it does not list, has fontconfig sort every installed face for a
 // stand-in each time it loads a font of that family. One match for each name is enough.
-QString DesktopFamily(const QString &family)
+QString desktopFamily(const QString &family)
 {
 #ifdef Q_OS_WIN
     return family;
@@ -45,10 +45,10 @@ QString DesktopFamily(const QString &family)
 
 } // namespace
 
-QFont ToQFont(const TFont &font)
+QFont toQFont(const TFont &font)
 {
     Q_ASSERT(font.Height < 0); // every font is given by its character height
-    QFont result(DesktopFamily(font.Name));
+    QFont result(desktopFamily(font.Name));
     result.setPixelSize(-font.Height);
     result.setBold(font.Style.testFlag(fsBold));
     return result;
@@ -56,23 +56,23 @@ QFont ToQFont(const TFont &font)
 
 namespace {
 
-quint16 BigEndianWord(const QByteArray &table, int offset)
+quint16 bigEndianWord(const QByteArray &table, int offset)
 {
     return qFromBigEndian<quint16>(table.constData() + offset);
 }
 
 } // namespace
 
-int TextLineHeight(const QFont &font)
+int textLineHeight(const QFont &font)
 {
     const QRawFont raw = QRawFont::fromFont(font);
     const QByteArray os2 = raw.fontTable("OS/2");
     const QByteArray head = raw.fontTable("head");
     // OS/2 usWinAscent and usWinDescent at 74 and 76, head unitsPerEm at 18.
     if (os2.size() >= 78 && head.size() >= 20) {
-        const double pixelsPerUnit = raw.pixelSize() / BigEndianWord(head, 18);
-        return int(std::lround(BigEndianWord(os2, 74) * pixelsPerUnit))
-             + int(std::lround(BigEndianWord(os2, 76) * pixelsPerUnit));
+        const double pixelsPerUnit = raw.pixelSize() / bigEndianWord(head, 18);
+        return int(std::lround(bigEndianWord(os2, 74) * pixelsPerUnit))
+             + int(std::lround(bigEndianWord(os2, 76) * pixelsPerUnit));
     }
     return int(std::lround(raw.ascent()) + std::lround(raw.descent()));
 }
@@ -80,7 +80,7 @@ int TextLineHeight(const QFont &font)
 void setApplicationFonts()
 {
     const QFont desktopFont = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
-    QApplication::setFont(ToQFont(TFont{}));
+    QApplication::setFont(toQFont(TFont{}));
     QApplication::setFont(desktopFont, "QMenu");
     QApplication::setFont(desktopFont, "QMessageBox");
 }

@@ -23,12 +23,12 @@ struct TFont
 
 // The font in the face the desktop shows for its name: the named family where it is
 // installed, the face fontconfig gives for the name where it is not.
-QFont ToQFont(const TFont &font);
+QFont toQFont(const TFont &font);
 
 // The height of one line of text in the face actually used: its design ascent plus descent,
 // each rounded to whole pixels, as the desktop reports a font's text height.
 // Bitmap strikes embedded in a face do not count, only the face's design.
-int TextLineHeight(const QFont &font);
+int textLineHeight(const QFont &font);
 
 // The application's font is the windows' default font: a control's text is laid out once in
 // the application's font before the control gets its own, and so the desktop's font is never

@@ -59,7 +59,7 @@ struct TFormDefinition
 class TDesignScale
 {
 public:
-    static constexpr int DesignTextHeight = 13;
+    static constexpr int designTextHeight = 13;
 
     explicit TDesignScale(int textHeight);
     int operator()(int designed) const;

@@ -17,7 +17,7 @@
 
 namespace {
 
-QList<QRect> ScreenAreas()
+QList<QRect> screenAreas()
 {
     QList<QRect> areas;
     for (const QScreen *screen : QGuiApplication::screens())
@@ -25,12 +25,12 @@ QList<QRect> ScreenAreas()
     return areas;
 }
 
-Qt::Alignment LabelAlignment(TAlignment alignment)
+Qt::Alignment labelAlignment(TAlignment alignment)
 {
     return (alignment == taCenter ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignTop;
 }
 
-TFont Scaled(TFont font, const TDesignScale &scale)
+TFont scaledFont(TFont font, const TDesignScale &scale)
 {
     font.Height = scale(font.Height);
     return font;
@@ -45,9 +45,9 @@ TDesignScale::TDesignScale(int textHeight)
 
 int TDesignScale::operator()(int designed) const
 {
-    if (textHeight == DesignTextHeight)
+    if (textHeight == designTextHeight)
         return designed;
-    return int(std::lround(double(designed) * textHeight / DesignTextHeight));
+    return int(std::lround(double(designed) * textHeight / designTextHeight));
 }
 
 TForm::TForm(QWidget *owner)
@@ -56,32 +56,32 @@ TForm::TForm(QWidget *owner)
 {
 }
 
-void TForm::LoadDefinition(const TFormDefinition &definition)
+void TForm::loadDefinition(const TFormDefinition &definition)
 {
     setObjectName(definition.Name);
     setWindowTitle(definition.Caption);
     setBackgroundRole(colorRole(definition.Color));
     position = definition.Position;
 
-    const TDesignScale scale(TextLineHeight(ToQFont(definition.Font)));
-    setFont(ToQFont(Scaled(definition.Font, scale)));
+    const TDesignScale scale(textLineHeight(toQFont(definition.Font)));
+    setFont(toQFont(scaledFont(definition.Font, scale)));
     resize(scale(definition.ClientWidth), scale(definition.ClientHeight));
 
     std::vector<std::pair<int, QWidget *>> focusableControls;
     QRect extent;
     for (const TControlDefinition &controlDefinition : definition.Controls) {
-        QWidget *control = CreateControl(controlDefinition, scale);
+        QWidget *control = createControl(controlDefinition, scale);
         extent |= control->geometry();
         if (controlDefinition.TabOrder >= 0)
             focusableControls.emplace_back(controlDefinition.TabOrder, control);
     }
-    SetTabOrder(std::move(focusableControls));
+    orderTabStops(std::move(focusableControls));
     if (definition.AutoSize)
         setFixedSize(extent.right() + 1, extent.bottom() + 1);
-    AlignControls();
+    alignControls();
 }
 
-QWidget *TForm::CreateControl(const TControlDefinition &definition, const TDesignScale &scale)
+QWidget *TForm::createControl(const TControlDefinition &definition, const TDesignScale &scale)
 {
     // A control is named, placed and given its font before it gets its text, so that the text
     // is laid out once, in its own font.
@@ -90,7 +90,7 @@ QWidget *TForm::CreateControl(const TControlDefinition &definition, const TDesig
         control->setGeometry(scale(definition.Left), scale(definition.Top),
                              scale(definition.Width), scale(definition.Height));
         if (definition.Font)
-            control->setFont(ToQFont(Scaled(*definition.Font, scale)));
+            control->setFont(toQFont(scaledFont(*definition.Font, scale)));
         return control;
     };
     QWidget *control = nullptr;
@@ -105,7 +105,7 @@ QWidget *TForm::CreateControl(const TControlDefinition &definition, const TDesig
         auto *button = placed(new TButton(this));
         button->setText(definition.Caption);
         if (!definition.OnClick.isEmpty())
-            BindClick(button, definition.OnClick);
+            bindClick(button, definition.OnClick);
         control = button;
         break;
     }
@@ -126,10 +126,10 @@ QWidget *TForm::CreateControl(const TControlDefinition &definition, const TDesig
     }
     // A picture is shown at its own size, never scaled with the window.
     if (auto *image = qobject_cast<TImage *>(control); image && !definition.Picture.isEmpty())
-        image->LoadPicture(definition.Picture);
+        image->loadPicture(definition.Picture);
 
     if (auto *label = qobject_cast<TLabel *>(control)) {
-        label->setAlignment(LabelAlignment(definition.Alignment));
+        label->setAlignment(labelAlignment(definition.Alignment));
         // Labels are drawn transparent under the desktop's visual style, so their own
         // colour is kept but not painted.
         if (definition.Color) {
@@ -138,14 +138,14 @@ QWidget *TForm::CreateControl(const TControlDefinition &definition, const TDesig
             label->setPalette(palette);
         }
         label->setWordWrap(definition.WordWrap);
-        label->SetCaption(definition.Caption);
+        label->setCaption(definition.Caption);
     }
     if (definition.Align == alTop)
         topAlignedControls.push_back(control);
     return control;
 }
 
-void TForm::BindClick(QAbstractButton *button, const QString &handlerName)
+void TForm::bindClick(QAbstractButton *button, const QString &handlerName)
 {
     const QByteArray signature = QMetaObject::normalizedSignature(
         (handlerName + QStringLiteral("(QObject*)")).toLatin1().constData());
@@ -165,7 +165,7 @@ void TForm::BindClick(QAbstractButton *button, const QString &handlerName)
     });
 }
 
-void TForm::SetTabOrder(std::vector<std::pair<int, QWidget *>> focusableControls)
+void TForm::orderTabStops(std::vector<std::pair<int, QWidget *>> focusableControls)
 {
     std::stable_sort(focusableControls.begin(), focusableControls.end(),
                      [](const auto &a, const auto &b) { return a.first < b.first; });
@@ -176,7 +176,7 @@ void TForm::SetTabOrder(std::vector<std::pair<int, QWidget *>> focusableControls
         focusableControls.front().second->setFocus();
 }
 
-void TForm::AlignControls()
+void TForm::alignControls()
 {
     for (QWidget *control : topAlignedControls)
         control->setGeometry(0, control->y(), width(), control->height());
@@ -209,7 +209,7 @@ TModalResult TForm::ShowModal()
     return modalResult;
 }
 
-QMargins TForm::KnownOrOwnersFrameMargins() const
+QMargins TForm::knownOrOwnersFrameMargins() const
 {
     // Before it is framed, a window's frame is best guessed from its owner's.
     if (const QWindow *handle = windowHandle(); handle && !handle->frameMargins().isNull())
@@ -219,18 +219,18 @@ QMargins TForm::KnownOrOwnersFrameMargins() const
     return {};
 }
 
-void TForm::PlaceForShowing(const QMargins &frame, bool firstShowing)
+void TForm::placeForShowing(const QMargins &frame, bool firstShowing)
 {
     const QSize outer = size().grownBy(frame);
     const QWidget *owner = parentWidget() ? parentWidget()->window() : nullptr;
     QPoint place = frameGeometry().topLeft();
     if (position == poScreenCenter || (position == poMainFormCenter && !owner)) {
-        place = ScreenCenterPlace(QGuiApplication::primaryScreen()->availableGeometry(), outer,
-                                  DesktopArea(ScreenAreas()));
+        place = screenCenterPlace(QGuiApplication::primaryScreen()->availableGeometry(), outer,
+                                  desktopArea(screenAreas()));
     } else if (position == poMainFormCenter) {
         place = firstShowing
-            ? MainFormCenterPlace(owner->frameGeometry(), outer, ScreenAreas())
-            : KeptPlace(QRect(place, outer), owner->frameGeometry(), ScreenAreas());
+            ? mainFormCenterPlace(owner->frameGeometry(), outer, screenAreas())
+            : keptPlace(QRect(place, outer), owner->frameGeometry(), screenAreas());
     }
     // Placed by its client area, which means the same to every window manager.
     setGeometry(QRect(place + QPoint(frame.left(), frame.top()), size()));
@@ -242,8 +242,8 @@ void TForm::showEvent(QShowEvent *event)
     if (event->spontaneous())
         return;
     if (!shownBefore || position == poMainFormCenter) {
-        assumedFrame = KnownOrOwnersFrameMargins();
-        PlaceForShowing(assumedFrame, !shownBefore);
+        assumedFrame = knownOrOwnersFrameMargins();
+        placeForShowing(assumedFrame, !shownBefore);
         if (!shownBefore && windowHandle())
             windowHandle()->installEventFilter(this);
     }
@@ -258,7 +258,7 @@ bool TForm::eventFilter(QObject *watched, QEvent *event)
         const QMargins frame = windowHandle()->frameMargins();
         windowHandle()->removeEventFilter(this);
         if (frame != assumedFrame)
-            PlaceForShowing(frame, true);
+            placeForShowing(frame, true);
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -266,7 +266,7 @@ bool TForm::eventFilter(QObject *watched, QEvent *event)
 void TForm::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    AlignControls();
+    alignControls();
 }
 
 void TForm::closeEvent(QCloseEvent *event)
@@ -279,7 +279,7 @@ void TForm::closeEvent(QCloseEvent *event)
         modalResult = mrCancel;
         modalLoop->quit();
     }
-    emit Closed();
+    emit closed();
 }
 
 bool TForm::nativeEvent(const QByteArray &eventType, void *message, qintptr *result)
@@ -287,7 +287,7 @@ bool TForm::nativeEvent(const QByteArray &eventType, void *message, qintptr *res
     // Qt drops a request to close a window that a modal window holds up. The user is shown
     // what holds it up instead: the modal window comes forward, asking for attention.
     QWidget *modal = QApplication::activeModalWidget();
-    if (modal && modal != this && IsCloseRequest(eventType, message)) {
+    if (modal && modal != this && isCloseRequest(eventType, message)) {
         QApplication::alert(modal);
         modal->setWindowState(modal->windowState() & ~Qt::WindowMinimized);
         modal->raise();

@@ -27,16 +27,16 @@ public:
     TModalResult ShowModal();
 
 signals:
-    void Closed();
+    void closed();
 
 protected:
     // Creates the window's controls and settings. The window's handlers are found by name
     // among its invokable methods, so this runs in the constructor of the concrete window.
-    void LoadDefinition(const TFormDefinition &definition);
+    void loadDefinition(const TFormDefinition &definition);
 
     // Binds a field of the window to the control of that name in its definition.
     template <class TControl>
-    void Bind(TControl *&field, const char *name) const
+    void bind(TControl *&field, const char *name) const
     {
         field = findChild<TControl *>(QLatin1StringView(name), Qt::FindDirectChildrenOnly);
         if (!field)
@@ -50,12 +50,12 @@ protected:
     bool nativeEvent(const QByteArray &eventType, void *message, qintptr *result) override;
 
 private:
-    QWidget *CreateControl(const TControlDefinition &definition, const TDesignScale &scale);
-    void BindClick(QAbstractButton *button, const QString &handlerName);
-    void SetTabOrder(std::vector<std::pair<int, QWidget *>> focusableControls);
-    void AlignControls();
-    QMargins KnownOrOwnersFrameMargins() const;
-    void PlaceForShowing(const QMargins &frame, bool firstShowing);
+    QWidget *createControl(const TControlDefinition &definition, const TDesignScale &scale);
+    void bindClick(QAbstractButton *button, const QString &handlerName);
+    void orderTabStops(std::vector<std::pair<int, QWidget *>> focusableControls);
+    void alignControls();
+    QMargins knownOrOwnersFrameMargins() const;
+    void placeForShowing(const QMargins &frame, bool firstShowing);
 
     TPosition position = poDesigned;
     std::vector<QWidget *> topAlignedControls;

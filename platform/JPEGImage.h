@@ -16,28 +16,28 @@ class EJPEGError : public std::runtime_error { public: using std::runtime_error:
 class TJPEGImage
 {
 public:
-    explicit TJPEGImage(QByteArray stream); // reads the header; throws EJPEGError on a faulty header
+    explicit TJPEGImage(QByteArray jpegStream); // reads the header; throws EJPEGError on a faulty header
     int Width() const;
     int Height() const;
-    QSize Size() const;
+    QSize size() const;
     bool Grayscale() const;
     bool ProgressiveEncoding() const;
-    bool IsDecoded() const;
+    bool isDecoded() const;
     // The pixels in the screen's 32-bit format (QImage::Format_RGB32), decoded on the first call
     // and kept. A fault throws EJPEGError, then and on every later call without decoding
     // again; memory running out throws std::bad_alloc.
-    const QImage &Bitmap();
+    const QImage &bitmap();
 
 private:
-    QImage Decode() const;
+    QImage decode() const;
 
     // Kept for the whole life of the picture: the pixels are decoded from it later, and a
     // stream made with QByteArray::fromRawData is read in place, never copied.
-    QByteArray m_stream;
-    int m_width = 0;
-    int m_height = 0;
-    bool m_grayscale = false;
-    bool m_progressive = false;
-    QImage m_bitmap;
-    std::string m_decodeFault; // a decode fails once for good; later calls repeat its message
+    QByteArray stream;
+    int width = 0;
+    int height = 0;
+    bool grayscale = false;
+    bool progressive = false;
+    QImage decoded;
+    std::string decodeFault; // a decode fails once for good; later calls repeat its message
 };

@@ -18,19 +18,19 @@
 
 namespace {
 
-constexpr std::size_t MiB = 1024 * 1024;
+constexpr std::size_t mebibyte = 1024 * 1024;
 
 std::terminate_handler previousTerminate = nullptr;
 
 // An exception that escapes everything ends the program here; a std::bad_alloc is memory
 // running out where the new handler is not asked, as in Qt's own containers.
-[[noreturn]] void OnTerminate()
+[[noreturn]] void onTerminate()
 {
     if (const std::exception_ptr escaped = std::current_exception()) {
         try {
             std::rethrow_exception(escaped);
         } catch (const std::bad_alloc &) {
-            ExitOutOfMemory();
+            exitOutOfMemory();
         } catch (...) {
         }
     }
@@ -38,7 +38,7 @@ std::terminate_handler previousTerminate = nullptr;
     std::abort();
 }
 
-std::size_t ThreadStackSize()
+std::size_t threadStackSize()
 {
 #ifdef __GLIBC__
     pthread_attr_t defaults;
@@ -50,24 +50,24 @@ std::size_t ThreadStackSize()
     if (size > 0)
         return size;
 #endif
-    return 8 * MiB;
+    return 8 * mebibyte;
 }
 
 } // namespace
 
-void ExitOutOfMemory()
+void exitOutOfMemory()
 {
     // Written without formatting, which could itself need memory.
-    std::fputs(ProgramName, stderr);
+    std::fputs(programName, stderr);
     std::fputs(": out of memory\n", stderr);
     std::_Exit(EXIT_FAILURE);
 }
 
-void ExitOnFailedAllocation()
+void exitOnFailedAllocation()
 {
-    std::set_new_handler(ExitOutOfMemory);
-    if (std::get_terminate() != OnTerminate)
-        previousTerminate = std::set_terminate(OnTerminate);
+    std::set_new_handler(exitOutOfMemory);
+    if (std::get_terminate() != onTerminate)
+        previousTerminate = std::set_terminate(onTerminate);
 #ifdef __GLIBC__
     // Each thread that allocates would otherwise reserve 64 MB of address space for an arena of
     // its own; Qt's helper threads allocate little, and the program's work is on one thread.
@@ -78,36 +78,36 @@ void ExitOnFailedAllocation()
 #ifdef __ELF__
 namespace {
 
-void ExitOnFailedAllocationFromTheStart(int, char **, char **)
+void exitOnFailedAllocationFromTheStart(int, char **, char **)
 {
-    ExitOnFailedAllocation();
+    exitOnFailedAllocation();
 }
 
 // Qt's libraries allocate while they are loaded, before main, and throw where they cannot. The
 // executable's pre-initialisers run before any library's own start-up code.
 [[gnu::used, gnu::section(".preinit_array")]]
-void (*const exitOnFailedAllocationFromTheStart)(int, char **, char **) =
-    ExitOnFailedAllocationFromTheStart;
+void (*const exitOnFailedAllocationBeforeTheLibrariesStart)(int, char **, char **) =
+    exitOnFailedAllocationFromTheStart;
 
 } // namespace
 #endif
 
 // Each budget is about twice what was measured: 7 MB besides the stack to start Qt, and for
 // the windows 5 MB, and 6 MB for every unit of the ratio's square.
-std::size_t AddressSpaceToStartQt()
+std::size_t addressSpaceToStartQt()
 {
-    return 16 * MiB + ThreadStackSize();
+    return 16 * mebibyte + threadStackSize();
 }
 
-std::size_t AddressSpaceForTheWindows(qreal devicePixelRatio)
+std::size_t addressSpaceForTheWindows(qreal devicePixelRatio)
 {
-    const std::size_t shown = std::size_t(16 * MiB * devicePixelRatio * devicePixelRatio);
+    const std::size_t shown = std::size_t(16 * mebibyte * devicePixelRatio * devicePixelRatio);
     // The D-Bus connection's thread and a painting helper for each core.
     const std::size_t threads = 1 + std::size_t(QThread::idealThreadCount());
-    return 16 * MiB + shown + threads * ThreadStackSize();
+    return 16 * mebibyte + shown + threads * threadStackSize();
 }
 
-bool AddressSpaceAvailable(std::size_t bytes)
+bool addressSpaceAvailable(std::size_t bytes)
 {
 #ifdef Q_OS_UNIX
     // Reserved without access, the probe takes address space but no memory.

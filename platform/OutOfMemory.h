@@ -7,19 +7,19 @@
 #include <cstddef>
 
 // Says that memory ran out and ends the process with exit code 1.
-[[noreturn]] void ExitOutOfMemory();
+[[noreturn]] void exitOutOfMemory();
 
 // From here on, an allocation that fails, in the program or in Qt, ends the program so.
-void ExitOnFailedAllocation();
+void exitOnFailedAllocation();
 
 // The address space that Qt takes to start: its platform plugin and the libraries that comes
 // with, its fonts, and the thread that reads the X connection.
-std::size_t AddressSpaceToStartQt();
+std::size_t addressSpaceToStartQt();
 
 // The address space that the windows take at the largest device pixel ratio of the screens:
 // their backing stores and their pictures as shown, which grow with the square of the ratio,
 // Qt's painting threads and its D-Bus connection.
-std::size_t AddressSpaceForTheWindows(qreal devicePixelRatio);
+std::size_t addressSpaceForTheWindows(qreal devicePixelRatio);
 
 // Whether the process may still map this many bytes under its address-space limit.
-bool AddressSpaceAvailable(std::size_t bytes);
+bool addressSpaceAvailable(std::size_t bytes);

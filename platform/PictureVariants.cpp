@@ -1,12 +1,12 @@
 #include "PictureVariants.h"
 
-TPictureVariant PictureVariantFor(const QSize &size, qreal devicePixelRatio)
+TPictureVariant pictureVariantFor(const QSize &size, qreal devicePixelRatio)
 {
     return {devicePixelRatio > 1 ? 2 : 1,
             QSize(qRound(size.width() * devicePixelRatio), qRound(size.height() * devicePixelRatio))};
 }
 
-QString TwiceTheSizePath(const QString &picturePath)
+QString pathOfTwiceTheSize(const QString &picturePath)
 {
     const qsizetype dot = picturePath.lastIndexOf(QLatin1Char('.'));
     const qsizetype slash = picturePath.lastIndexOf(QLatin1Char('/'));

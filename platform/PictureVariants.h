@@ -16,8 +16,8 @@ struct TPictureVariant
 
 // For a picture of this size: at a ratio of 1 or less its own drawing, above 1 the one at
 // twice the size; its size on the screen is the picture's size times the ratio, rounded.
-TPictureVariant PictureVariantFor(const QSize &size, qreal devicePixelRatio);
+TPictureVariant pictureVariantFor(const QSize &size, qreal devicePixelRatio);
 
 // Where the drawing at twice the size is kept: beside the picture, under its name with "@2x",
 // as Qt names such drawings.
-QString TwiceTheSizePath(const QString &picturePath);
+QString pathOfTwiceTheSize(const QString &picturePath);

@@ -5,12 +5,12 @@
 
 namespace {
 
-qint64 Area(const QRect &rect)
+qint64 areaOf(const QRect &rect)
 {
     return rect.isEmpty() ? 0 : qint64(rect.width()) * rect.height();
 }
 
-qint64 SquaredDistance(const QPoint &point, const QRect &rect)
+qint64 squaredDistance(const QPoint &point, const QRect &rect)
 {
     const qint64 dx = point.x() < rect.left() ? rect.left() - point.x()
                     : point.x() > rect.right() ? point.x() - rect.right() : 0;
@@ -20,20 +20,20 @@ qint64 SquaredDistance(const QPoint &point, const QRect &rect)
 }
 
 // Integer division truncates, as the placement formulas have it.
-QPoint CentredIn(const QRect &area, const QSize &window)
+QPoint centredIn(const QRect &area, const QSize &window)
 {
     return {area.left() + (area.width() - window.width()) / 2,
             area.top() + (area.height() - window.height()) / 2};
 }
 
-QPoint NotBeforeTopLeft(const QPoint &place, const QRect &desktop)
+QPoint notBeforeTopLeft(const QPoint &place, const QRect &desktop)
 {
     return {std::max(place.x(), desktop.left()), std::max(place.y(), desktop.top())};
 }
 
 } // namespace
 
-QRect DesktopArea(const QList<QRect> &screens)
+QRect desktopArea(const QList<QRect> &screens)
 {
     QRect desktop;
     for (const QRect &screen : screens)
@@ -41,12 +41,12 @@ QRect DesktopArea(const QList<QRect> &screens)
     return desktop;
 }
 
-int ScreenOf(const QRect &window, const QList<QRect> &screens)
+int screenOf(const QRect &window, const QList<QRect> &screens)
 {
     int best = 0;
     qint64 bestArea = 0;
     for (int i = 0; i < screens.size(); ++i) {
-        const qint64 area = Area(window & screens[i]);
+        const qint64 area = areaOf(window & screens[i]);
         if (area > bestArea) {
             best = i;
             bestArea = area;
@@ -56,7 +56,7 @@ int ScreenOf(const QRect &window, const QList<QRect> &screens)
         return best;
     qint64 bestDistance = std::numeric_limits<qint64>::max();
     for (int i = 0; i < screens.size(); ++i) {
-        const qint64 distance = SquaredDistance(window.center(), screens[i]);
+        const qint64 distance = squaredDistance(window.center(), screens[i]);
         if (distance < bestDistance) {
             best = i;
             bestDistance = distance;
@@ -65,25 +65,25 @@ int ScreenOf(const QRect &window, const QList<QRect> &screens)
     return best;
 }
 
-QPoint ScreenCenterPlace(const QRect &workArea, const QSize &window, const QRect &desktop)
+QPoint screenCenterPlace(const QRect &workArea, const QSize &window, const QRect &desktop)
 {
-    return NotBeforeTopLeft(CentredIn(workArea, window), desktop);
+    return notBeforeTopLeft(centredIn(workArea, window), desktop);
 }
 
-QPoint MainFormCenterPlace(const QRect &mainForm, const QSize &window, const QList<QRect> &screens)
+QPoint mainFormCenterPlace(const QRect &mainForm, const QSize &window, const QList<QRect> &screens)
 {
-    const QRect desktop = DesktopArea(screens);
-    const QPoint place = NotBeforeTopLeft(CentredIn(mainForm, window), desktop);
-    const int mainScreen = ScreenOf(mainForm, screens);
-    if (ScreenOf(QRect(place, window), screens) == mainScreen)
+    const QRect desktop = desktopArea(screens);
+    const QPoint place = notBeforeTopLeft(centredIn(mainForm, window), desktop);
+    const int mainScreen = screenOf(mainForm, screens);
+    if (screenOf(QRect(place, window), screens) == mainScreen)
         return place;
-    return NotBeforeTopLeft(CentredIn(screens[mainScreen], window), desktop);
+    return notBeforeTopLeft(centredIn(screens[mainScreen], window), desktop);
 }
 
-QPoint KeptPlace(const QRect &lastPlace, const QRect &mainForm, const QList<QRect> &screens)
+QPoint keptPlace(const QRect &lastPlace, const QRect &mainForm, const QList<QRect> &screens)
 {
-    const int mainScreen = ScreenOf(mainForm, screens);
-    const int ownScreen = ScreenOf(lastPlace, screens);
+    const int mainScreen = screenOf(mainForm, screens);
+    const int ownScreen = screenOf(lastPlace, screens);
     if (ownScreen == mainScreen)
         return lastPlace.topLeft();
     const QRect &target = screens[mainScreen];

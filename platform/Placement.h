@@ -8,19 +8,19 @@
 #include <QSize>
 
 // The whole desktop: all screens together.
-QRect DesktopArea(const QList<QRect> &screens);
+QRect desktopArea(const QList<QRect> &screens);
 
 // The screen a window is on: the one holding the largest part of it, else the nearest.
-int ScreenOf(const QRect &window, const QList<QRect> &screens);
+int screenOf(const QRect &window, const QList<QRect> &screens);
 
 // Centred in the work area of the primary screen; never before the desktop's left or top edge.
-QPoint ScreenCenterPlace(const QRect &workArea, const QSize &window, const QRect &desktop);
+QPoint screenCenterPlace(const QRect &workArea, const QSize &window, const QRect &desktop);
 
 // The first showing of an owned window: centred over the main window. Should that place lie
 // on another screen than the main window, it is centred on the main window's screen instead.
-QPoint MainFormCenterPlace(const QRect &mainForm, const QSize &window, const QList<QRect> &screens);
+QPoint mainFormCenterPlace(const QRect &mainForm, const QSize &window, const QList<QRect> &screens);
 
 // A later showing: the window opens where it was last closed. If the main window has gone
 // to another screen meanwhile, the window follows it there, keeping its offset from the
 // screen's top-left corner and pulled back inside that screen's right and bottom edges.
-QPoint KeptPlace(const QRect &lastPlace, const QRect &mainForm, const QList<QRect> &screens);
+QPoint keptPlace(const QRect &lastPlace, const QRect &mainForm, const QList<QRect> &screens);

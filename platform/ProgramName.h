@@ -1,4 +1,4 @@
 // The program's name, as it gives it to Qt and as it signs what it writes to standard error.
 #pragma once
 
-inline constexpr char ProgramName[] = "morvalen";
+inline constexpr char programName[] = "morvalen";

@@ -5,11 +5,11 @@
 namespace {
 
 // libdbus knows no transport of this name, so it neither connects nor launches a bus.
-const QByteArray NoBus = QByteArrayLiteral("disabled:");
+const QByteArray noBus = QByteArrayLiteral("disabled:");
 // A folder where nothing can be created.
-const QByteArray NoTemporaryFolder = QByteArrayLiteral("/proc");
+const QByteArray noTemporaryFolder = QByteArrayLiteral("/proc");
 
-void Apply(const TEnvironmentChange &change)
+void apply(const TEnvironmentChange &change)
 {
     if (change.value)
         qputenv(change.name.constData(), *change.value);
@@ -17,21 +17,21 @@ void Apply(const TEnvironmentChange &change)
         qunsetenv(change.name.constData());
 }
 
-TEnvironmentChange Current(const QByteArray &name)
+TEnvironmentChange currentValue(const QByteArray &name)
 {
     if (!qEnvironmentVariableIsSet(name.constData()))
         return {name, std::nullopt};
     return {name, qgetenv(name.constData())};
 }
 
-bool ExistsOnDisk(const QString &path)
+bool existsOnDisk(const QString &path)
 {
     return QFileInfo::exists(path);
 }
 
 } // namespace
 
-QList<TEnvironmentChange> SessionChanges(const QProcessEnvironment &environment,
+QList<TEnvironmentChange> sessionChanges(const QProcessEnvironment &environment,
                                          const TPathExists &exists)
 {
     QList<TEnvironmentChange> changes;
@@ -45,11 +45,11 @@ QList<TEnvironmentChange> SessionChanges(const QProcessEnvironment &environment,
     const bool hasBus = !environment.value(QStringLiteral("DBUS_SESSION_BUS_ADDRESS")).isEmpty()
                      || (!runtimeFolder.isEmpty() && exists(runtimeFolder + QStringLiteral("/bus")));
     if (!hasBus)
-        changes.append({"DBUS_SESSION_BUS_ADDRESS", NoBus});
+        changes.append({"DBUS_SESSION_BUS_ADDRESS", noBus});
     return changes;
 }
 
-QList<TEnvironmentChange> StartChanges(const QProcessEnvironment &environment,
+QList<TEnvironmentChange> startChanges(const QProcessEnvironment &environment,
                                        const TPathExists &exists)
 {
     const QString runtimeFolder = environment.value(QStringLiteral("XDG_RUNTIME_DIR"));
@@ -57,27 +57,27 @@ QList<TEnvironmentChange> StartChanges(const QProcessEnvironment &environment,
         return {};
     // Without a runtime folder Qt tries TMPDIR/runtime-USER, and before it one named but
     // missing; both would be created.
-    return {{"XDG_RUNTIME_DIR", std::nullopt}, {"TMPDIR", NoTemporaryFolder}};
+    return {{"XDG_RUNTIME_DIR", std::nullopt}, {"TMPDIR", noTemporaryFolder}};
 }
 
-bool IsAboutTheMissingRuntimeFolder(const QString &message)
+bool isAboutTheMissingRuntimeFolder(const QString &message)
 {
-    return message.contains(QString::fromLatin1(NoTemporaryFolder + "/runtime-"));
+    return message.contains(QString::fromLatin1(noTemporaryFolder + "/runtime-"));
 }
 
 TQtStartEnvironment::TQtStartEnvironment()
 {
     const QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const TEnvironmentChange &change : SessionChanges(environment, ExistsOnDisk))
-        Apply(change);
-    for (const TEnvironmentChange &change : StartChanges(environment, ExistsOnDisk)) {
-        undoAtEnd.append(Current(change.name));
-        Apply(change);
+    for (const TEnvironmentChange &change : sessionChanges(environment, existsOnDisk))
+        apply(change);
+    for (const TEnvironmentChange &change : startChanges(environment, existsOnDisk)) {
+        undoAtEnd.append(currentValue(change.name));
+        apply(change);
     }
 }
 
 TQtStartEnvironment::~TQtStartEnvironment()
 {
     for (const TEnvironmentChange &change : undoAtEnd)
-        Apply(change);
+        apply(change);
 }

@@ -25,16 +25,16 @@ using TPathExists = std::function<bool(const QString &path)>;
 // the program places its windows itself. Where no session bus is running, D-Bus is kept from
 // launching one, and a process with it, for Qt's accessibility bridge: no screen reader can
 // be listening there.
-QList<TEnvironmentChange> SessionChanges(const QProcessEnvironment &environment,
+QList<TEnvironmentChange> sessionChanges(const QProcessEnvironment &environment,
                                          const TPathExists &exists);
 
 // While Qt starts. Qt looks for a runtime folder then, and where the session has none, it
 // creates one in the temporary folder; it is pointed where nothing can be created instead.
-QList<TEnvironmentChange> StartChanges(const QProcessEnvironment &environment,
+QList<TEnvironmentChange> startChanges(const QProcessEnvironment &environment,
                                        const TPathExists &exists);
 
-// Whether a message of Qt's is about the runtime folder that StartChanges kept it from making.
-bool IsAboutTheMissingRuntimeFolder(const QString &message);
+// Whether a message of Qt's is about the runtime folder that startChanges kept it from making.
+bool isAboutTheMissingRuntimeFolder(const QString &message);
 
 // Applies the changes for Qt's start, and takes back those meant for the start alone when it
 // goes out of scope.

@@ -17,7 +17,7 @@ struct TQtMessage
 // Why Qt could not start, in one line, from what it said while starting: the display that
 // could not be opened, the platform plugin that is missing or failed to load, or else Qt's
 // own first line.
-QString StartFailureText(const QList<TQtMessage> &said, const QString &fatalText,
+QString startFailureText(const QList<TQtMessage> &said, const QString &fatalText,
                          const QString &display);
 
 // Holds Qt's messages while it exists. A fatal one ends the program with exit code 1 and its
@@ -32,7 +32,7 @@ public:
     TStartUpMessages &operator=(const TStartUpMessages &) = delete;
 
 private:
-    static void Hold(QtMsgType type, const QMessageLogContext &context, const QString &text);
+    static void hold(QtMsgType type, const QMessageLogContext &context, const QString &text);
 
     static inline QtMessageHandler previousHandler = nullptr;
     static inline QList<TQtMessage> held;

@@ -11,8 +11,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     try {
         TJPEGImage picture(QByteArray::fromRawData(reinterpret_cast<const char *>(data),
                                                    static_cast<qsizetype>(size)));
-        const QImage &bitmap = picture.Bitmap();
-        if (bitmap.size() != picture.Size() || bitmap.format() != QImage::Format_RGB32)
+        const QImage &bitmap = picture.bitmap();
+        if (bitmap.size() != picture.size() || bitmap.format() != QImage::Format_RGB32)
             std::abort();
     } catch (const EJPEGError &) {
     }

@@ -175,12 +175,12 @@ void tst_JPEGImage::headerFacts()
 
     const TJPEGImage picture(stream);
 
-    QCOMPARE(picture.Size(), size);
+    QCOMPARE(picture.size(), size);
     QCOMPARE(picture.Width(), size.width());
     QCOMPARE(picture.Height(), size.height());
     QCOMPARE(picture.Grayscale(), grayscale);
     QCOMPARE(picture.ProgressiveEncoding(), progressive);
-    QVERIFY(!picture.IsDecoded());
+    QVERIFY(!picture.isDecoded());
 }
 
 void tst_JPEGImage::decodesOnceOnFirstRequest_data()
@@ -198,17 +198,17 @@ void tst_JPEGImage::decodesOnceOnFirstRequest()
 
     std::vector<char> bytes(stream.cbegin(), stream.cend());
     TJPEGImage picture(QByteArray::fromRawData(bytes.data(), qsizetype(bytes.size())));
-    QVERIFY(!picture.IsDecoded());
+    QVERIFY(!picture.isDecoded());
 
-    const QImage &first = picture.Bitmap();
-    QVERIFY(picture.IsDecoded());
+    const QImage &first = picture.bitmap();
+    QVERIFY(picture.isDecoded());
     QCOMPARE(first.size(), size);
     QCOMPARE(first.format(), QImage::Format_RGB32);
     const uchar *const firstPixels = first.constBits();
     const QImage firstCopy = first.copy();
 
     std::fill(bytes.begin(), bytes.end(), '\0');
-    const QImage &second = picture.Bitmap();
+    const QImage &second = picture.bitmap();
     QCOMPARE(&second, &first);
     QCOMPARE(second.constBits(), firstPixels);
     QCOMPARE(second, firstCopy);
@@ -242,7 +242,7 @@ void tst_JPEGImage::decodedPixelsMatchOriginal()
     const int tolerance = 6;
 
     TJPEGImage picture(stream);
-    const QColor decoded = picture.Bitmap().pixelColor(probe);
+    const QColor decoded = picture.bitmap().pixelColor(probe);
     const QColor expected = original.pixelColor(probe);
 
     const QString difference = QStringLiteral("decoded %1, original %2")
@@ -309,11 +309,11 @@ void tst_JPEGImage::faultyPixelDataIsRefusedOnEveryRequest()
     QFETCH(QString, reason);
 
     TJPEGImage picture(stream);
-    const QString first = faultOf([&] { picture.Bitmap(); });
+    const QString first = faultOf([&] { picture.bitmap(); });
     verifyFault(first, reason);
-    QVERIFY(!picture.IsDecoded());
-    QCOMPARE(faultOf([&] { picture.Bitmap(); }), first);
-    QVERIFY(!picture.IsDecoded());
+    QVERIFY(!picture.isDecoded());
+    QCOMPARE(faultOf([&] { picture.bitmap(); }), first);
+    QVERIFY(!picture.isDecoded());
 }
 
 // The header is sound and the scan is broken only while the first decode runs; repairing
@@ -327,12 +327,12 @@ void tst_JPEGImage::failedDecodeIsNotRetried()
     bytes[middle + 1] = char(0xD9);
     TJPEGImage picture(QByteArray::fromRawData(bytes.data(), qsizetype(bytes.size())));
 
-    const QString first = faultOf([&] { picture.Bitmap(); });
+    const QString first = faultOf([&] { picture.bitmap(); });
     verifyFault(first, QStringLiteral("Corrupt JPEG data"));
 
     std::copy(stream.cbegin(), stream.cend(), bytes.begin());
-    QCOMPARE(faultOf([&] { picture.Bitmap(); }), first);
-    QVERIFY(!picture.IsDecoded());
+    QCOMPARE(faultOf([&] { picture.bitmap(); }), first);
+    QVERIFY(!picture.isDecoded());
 }
 
 // A picture over bytes that its owner rewrites between the header and the first paint must
@@ -347,7 +347,7 @@ void tst_JPEGImage::streamChangedAfterHeaderIsRefused()
     QCOMPARE(picture.Width(), 16);
 
     std::copy(wide.cbegin(), wide.cend(), bytes.begin());
-    verifyFault(faultOf([&] { picture.Bitmap(); }), QStringLiteral("changed size"));
+    verifyFault(faultOf([&] { picture.bitmap(); }), QStringLiteral("changed size"));
 }
 
 QTEST_GUILESS_MAIN(tst_JPEGImage)

@@ -25,14 +25,14 @@ public:
     explicit MessageBoxCloser(std::function<void(const SeenMessageBox &)> onSeen = {})
         : onSeen(std::move(onSeen))
     {
-        connect(&timer, &QTimer::timeout, this, [this] { CloseShownBox(); });
+        connect(&timer, &QTimer::timeout, this, [this] { closeShownBox(); });
         timer.start(10);
     }
 
     QList<SeenMessageBox> seen;
 
 private:
-    void CloseShownBox()
+    void closeShownBox()
     {
         auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
         if (!box || !box->isVisible())

@@ -28,7 +28,7 @@ private:
 
 // Presses the main window's button and runs the check while the Results window is shown
 // modally, then closes it.
-inline void WhileResultsShown(const std::function<void()> &check)
+inline void whileResultsShown(const std::function<void()> &check)
 {
     QTimer::singleShot(0, Form2, [check] {
         check();

@@ -14,9 +14,9 @@
 
 namespace {
 
-const char ChildModeVariable[] = "TST_APPLICATION_CHILD";
+const char childModeVariable[] = "TST_APPLICATION_CHILD";
 
-TControlDefinition ButtonCalling(const QString &handler)
+TControlDefinition buttonCalling(const QString &handler)
 {
     return {.Name = QStringLiteral("Button1"), .Kind = TControlKind::Button, .Left = 8, .Top = 8,
             .Width = 96, .Height = 32, .Caption = QStringLiteral("Go"), .TabOrder = 0,
@@ -34,9 +34,9 @@ public:
     explicit TThrowingForm(QWidget *Owner)
         : TForm(Owner)
     {
-        LoadDefinition({.Name = QStringLiteral("ThrowingForm"), .ClientWidth = 200,
-                        .ClientHeight = 60, .Controls = {ButtonCalling("Button1Click")}});
-        Bind(Button1, "Button1");
+        loadDefinition({.Name = QStringLiteral("ThrowingForm"), .ClientWidth = 200,
+                        .ClientHeight = 60, .Controls = {buttonCalling("Button1Click")}});
+        bind(Button1, "Button1");
     }
 
     Q_INVOKABLE void Button1Click(QObject *) { fail(); }
@@ -50,14 +50,14 @@ public:
     explicit TBrokenForm(QWidget *Owner)
         : TForm(Owner)
     {
-        LoadDefinition({.Name = QStringLiteral("BrokenForm"), .ClientWidth = 200,
-                        .ClientHeight = 60, .Controls = {ButtonCalling("Missing")}});
+        loadDefinition({.Name = QStringLiteral("BrokenForm"), .ClientWidth = 200,
+                        .ClientHeight = 60, .Controls = {buttonCalling("Missing")}});
     }
 };
 
 // Run in a child process: creating the broken window ends the process after its box, whose
 // title and text go to standard output.
-int CreateBrokenForm()
+int createBrokenForm()
 {
     TApplication application;
     application.Initialize();
@@ -112,7 +112,7 @@ void tst_Application::windowThatCannotBeCreatedEndsTheProgram()
 {
     QProcess child;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(ChildModeVariable, "1");
+    environment.insert(childModeVariable, "1");
     environment.insert("QT_QPA_PLATFORM", "offscreen");
     child.setProcessEnvironment(environment);
     child.start(QCoreApplication::applicationFilePath(), {});
@@ -189,13 +189,13 @@ void tst_Application::startFailureText()
     QFETCH(QList<TQtMessage>, said);
     QFETCH(QString, fatal);
     QFETCH(QString, text);
-    QCOMPARE(StartFailureText(said, fatal, ":0"), text);
+    QCOMPARE(::startFailureText(said, fatal, ":0"), text);
 }
 
 int main(int argc, char *argv[])
 {
-    if (qEnvironmentVariableIsSet(ChildModeVariable))
-        return CreateBrokenForm();
+    if (qEnvironmentVariableIsSet(childModeVariable))
+        return createBrokenForm();
     QApplication application(argc, argv);
     tst_Application test;
     return QTest::qExec(&test, argc, argv);

@@ -48,7 +48,7 @@ QString assetPath(const QString &name)
 QImage committedPicture(const QString &name)
 {
     TJPEGImage picture(fileBytes(assetPath(name)));
-    return picture.Bitmap().convertToFormat(QImage::Format_RGB32);
+    return picture.bitmap().convertToFormat(QImage::Format_RGB32);
 }
 
 // A committed picture at 1x and at 2x, decoded.

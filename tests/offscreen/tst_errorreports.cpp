@@ -75,7 +75,7 @@ void tst_ErrorReports::faultReportedWithNoApplicationObject()
     QWidget host;
     auto *image = new TImage(&host);
     MessageBoxCloser boxes;
-    image->LoadPicture(":/pictures/missing.jpg");
+    image->loadPicture(":/pictures/missing.jpg");
     QTRY_COMPARE(boxes.seen.size(), 1);
     QCOMPARE(boxes.seen.first().icon, QMessageBox::Critical);
     QCOMPARE(boxes.seen.first().title, "tst_errorreports");

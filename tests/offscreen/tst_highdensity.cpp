@@ -13,7 +13,7 @@
 namespace {
 
 // How far apart two images of the same size are: the mean difference of their channels.
-double MeanDifference(const QImage &a, const QImage &b)
+double meanDifference(const QImage &a, const QImage &b)
 {
     const QImage first = a.convertToFormat(QImage::Format_RGB32);
     const QImage second = b.convertToFormat(QImage::Format_RGB32);
@@ -29,13 +29,13 @@ double MeanDifference(const QImage &a, const QImage &b)
     return total / (3.0 * first.width() * first.height());
 }
 
-QImage Decoded(const QString &resourcePath)
+QImage decodedPicture(const QString &resourcePath)
 {
     const QResource resource(resourcePath);
-    return TJPEGImage(resource.uncompressedData()).Bitmap();
+    return TJPEGImage(resource.uncompressedData()).bitmap();
 }
 
-QScreen *ScreenOfRatio(qreal ratio)
+QScreen *screenOfRatio(qreal ratio)
 {
     for (QScreen *screen : QGuiApplication::screens()) {
         if (screen->devicePixelRatio() == ratio)
@@ -45,7 +45,7 @@ QScreen *ScreenOfRatio(qreal ratio)
 }
 
 // The bounds of what is drawn in an image on its background, the colour of its last pixel.
-QRect InkBounds(const QImage &image)
+QRect inkBounds(const QImage &image)
 {
     const QRgb background = image.pixel(image.width() - 1, image.height() - 1);
     QRect bounds;
@@ -58,7 +58,7 @@ QRect InkBounds(const QImage &image)
     return bounds;
 }
 
-const QList<qreal> Ratios{1, 1.25, 1.5, 1.75, 2, 3};
+const QList<qreal> ratios{1, 1.25, 1.5, 1.75, 2, 3};
 
 } // namespace
 
@@ -85,8 +85,8 @@ private:
 
 void tst_HighDensity::initTestCase()
 {
-    for (const qreal ratio : Ratios)
-        QVERIFY2(ScreenOfRatio(ratio), qPrintable(QString("no screen of ratio %1").arg(ratio)));
+    for (const qreal ratio : ratios)
+        QVERIFY2(screenOfRatio(ratio), qPrintable(QString("no screen of ratio %1").arg(ratio)));
 }
 
 void tst_HighDensity::init()
@@ -103,7 +103,7 @@ void tst_HighDensity::cleanup()
 
 bool tst_HighDensity::moveOntoRatio(qreal ratio)
 {
-    Form1->move(ScreenOfRatio(ratio)->geometry().topLeft() + QPoint(40, 30));
+    Form1->move(screenOfRatio(ratio)->geometry().topLeft() + QPoint(40, 30));
     return QTest::qWaitFor([ratio] { return Form1->devicePixelRatio() == ratio; });
 }
 
@@ -112,7 +112,7 @@ void tst_HighDensity::picturesAtTheScreensResolution_data()
     QTest::addColumn<bool>("results");
     QTest::addColumn<qreal>("ratio");
     for (const bool results : {false, true}) {
-        for (const qreal ratio : Ratios) {
+        for (const qreal ratio : ratios) {
             QTest::addRow("%s at %g", results ? "results table" : "opening diagram", ratio)
                 << results << ratio;
         }
@@ -132,7 +132,7 @@ void tst_HighDensity::picturesAtTheScreensResolution()
         QVERIFY(moveOntoRatio(before));
         QImage shown;
         if (results)
-            WhileResultsShown([&] { shown = Form2->Image1->grab().toImage(); });
+            whileResultsShown([&] { shown = Form2->Image1->grab().toImage(); });
         else
             shown = Form1->Image1->grab().toImage();
         if (before != ratio)
@@ -140,8 +140,8 @@ void tst_HighDensity::picturesAtTheScreensResolution()
 
         QCOMPARE(Form2->size(), QSize(647, 407));
         QCOMPARE(shown.size(), QSize(qRound(size.width() * ratio), qRound(size.height() * ratio)));
-        const QImage own = Decoded(picture + ".jpg");
-        const QImage twice = Decoded(picture + "@2x.jpg");
+        const QImage own = decodedPicture(picture + ".jpg");
+        const QImage twice = decodedPicture(picture + "@2x.jpg");
         if (ratio == 1 || ratio == 2) {
             shown.setDevicePixelRatio(1);
         QCOMPARE(shown.convertToFormat(QImage::Format_RGB32), ratio == 1 ? own : twice);
@@ -152,8 +152,8 @@ void tst_HighDensity::picturesAtTheScreensResolution()
         const auto resampled = [&shown](const QImage &drawing) {
             return drawing.scaled(shown.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         };
-        const double fromTwice = MeanDifference(shown, resampled(twice));
-        const double fromOwn = MeanDifference(shown, resampled(own));
+        const double fromTwice = meanDifference(shown, resampled(twice));
+        const double fromOwn = meanDifference(shown, resampled(own));
         QVERIFY2(fromTwice < 1 && fromTwice * 2 < fromOwn,
                  qPrintable(QString("%1 from the drawing at twice the size, %2 from the picture")
                                 .arg(fromTwice).arg(fromOwn)));
@@ -166,9 +166,9 @@ void tst_HighDensity::onlyTheDrawingShownIsDecoded()
 {
     QVERIFY(moveOntoRatio(2));
     QImage shown;
-    WhileResultsShown([&] { shown = Form2->Image1->grab().toImage(); });
+    whileResultsShown([&] { shown = Form2->Image1->grab().toImage(); });
     QCOMPARE(shown.size(), QSize(1294, 814));
-    QVERIFY(!Form2->Image1->Picture()->IsDecoded());
+    QVERIFY(!Form2->Image1->Picture()->isDecoded());
 }
 
 void tst_HighDensity::textsAreNotCutOff_data()
@@ -177,7 +177,7 @@ void tst_HighDensity::textsAreNotCutOff_data()
     QTest::addColumn<qreal>("ratio");
     for (const char *label : {"Label1", "Label2", "Label3", "Label4", "Label5", "Label6", "Label7",
                               "Label8"}) {
-        for (const qreal ratio : Ratios)
+        for (const qreal ratio : ratios)
             QTest::addRow("%s at %g", label, ratio) << QString(label) << ratio;
     }
 }
@@ -196,7 +196,7 @@ void tst_HighDensity::textsAreNotCutOff()
     const bool fixedWidth = text->wordWrap() || text->alignment().testFlag(Qt::AlignHCenter);
     const QSize roomToSpare(fixedWidth ? 0 : 40, 20);
     text->resize(text->size() + roomToSpare);
-    const QRect ink = InkBounds(text->grab().toImage());
+    const QRect ink = inkBounds(text->grab().toImage());
     QVERIFY2(!ink.isEmpty(), "nothing drawn");
     QVERIFY2(ink.bottom() < bounds.bottom() + 1 && (fixedWidth || ink.right() < bounds.right() + 1),
              qPrintable(QString("text drawn to (%1, %2), beyond %3 x %4")

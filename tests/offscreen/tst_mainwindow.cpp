@@ -13,7 +13,7 @@
 
 namespace {
 
-QWidget *Control(const QString &name)
+QWidget *controlNamed(const QString &name)
 {
     auto *control = Form1->findChild<QWidget *>(name, Qt::FindDirectChildrenOnly);
     Q_ASSERT_X(control, "Control", qPrintable(name));
@@ -21,7 +21,7 @@ QWidget *Control(const QString &name)
 }
 
 // The window's own control that holds the focus, rather than a part inside it.
-QString FocusedControlName()
+QString focusedControlName()
 {
     QWidget *widget = QApplication::focusWidget();
     while (widget && widget->parentWidget() != Form1)
@@ -30,14 +30,14 @@ QString FocusedControlName()
 }
 
 // The window's controls, without the Results window that it owns.
-QWidgetList Controls()
+QWidgetList childControls()
 {
     QWidgetList controls = Form1->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
     controls.removeIf([](const QWidget *widget) { return widget->isWindow(); });
     return controls;
 }
 
-QString ShownText(QWidget *control)
+QString shownText(QWidget *control)
 {
     if (auto *label = qobject_cast<QLabel *>(control))
         return label->text();
@@ -50,7 +50,7 @@ QString ShownText(QWidget *control)
     return {};
 }
 
-const QStringList TabOrder{"Button1", "ComboBox1", "Edit1", "Edit2", "Edit3", "Edit4", "Edit5"};
+const QStringList tabOrder{"Button1", "ComboBox1", "Edit1", "Edit2", "Edit3", "Edit4", "Edit5"};
 
 } // namespace
 
@@ -156,7 +156,7 @@ void tst_MainWindow::controls()
     QCOMPARE(Form1->windowTitle(), "Morvalen");
     QCOMPARE(Form1->size(), QSize(890, 738));
 
-    QWidget *control = Control(name);
+    QWidget *control = controlNamed(name);
     QCOMPARE(control->metaObject()->className(), kind);
     QCOMPARE(control->pos(), geometry.topLeft());
     QCOMPARE(control->height(), geometry.height());
@@ -164,7 +164,7 @@ void tst_MainWindow::controls()
         QCOMPARE(control->width(), geometry.width());
     else
         QCOMPARE(control->width(), QFontMetrics(control->font()).horizontalAdvance(text));
-    QCOMPARE(ShownText(control), text);
+    QCOMPARE(shownText(control), text);
     // The named family in the face the desktop shows for it, as Qt itself would resolve it.
     QCOMPARE(control->font().family(), QFontInfo(QFont(fontFamily)).family());
     QCOMPARE(control->font().pixelSize(), fontPixels);
@@ -175,7 +175,7 @@ void tst_MainWindow::controls()
 
 void tst_MainWindow::noControlsOverlap()
 {
-    const QWidgetList controls = Controls();
+    const QWidgetList controls = childControls();
     for (qsizetype i = 0; i < controls.size(); ++i) {
         for (qsizetype j = i + 1; j < controls.size(); ++j) {
             QVERIFY2(!controls[i]->geometry().intersects(controls[j]->geometry()),
@@ -211,14 +211,14 @@ void tst_MainWindow::labelLaysOutAgainForANewFontOrWidth()
     QFETCH(bool, wordWrap);
     QFETCH(int, newWidth);
     QFETCH(QString, newFamily);
-    const QString caption = ShownText(Form1->Label2);
+    const QString caption = shownText(Form1->Label2);
     QFont font = Form1->Label2->font();
     auto label = [&](int width) {
         auto made = std::make_unique<TLabel>(nullptr);
         made->setFont(font);
         made->setWordWrap(wordWrap);
         made->resize(width, 1);
-        made->SetCaption(caption);
+        made->setCaption(caption);
         return made;
     };
     auto grabbed = [](TLabel &painted, int width) {
@@ -244,12 +244,12 @@ void tst_MainWindow::labelLaysOutAgainForANewFontOrWidth()
 void tst_MainWindow::titleFollowsTheWidth()
 {
     QHash<QString, QRect> before;
-    for (QWidget *control : Controls())
+    for (QWidget *control : childControls())
         before.insert(control->objectName(), control->geometry());
 
     Form1->resize(1200, 700);
 
-    for (QWidget *control : Controls()) {
+    for (QWidget *control : childControls()) {
         const QRect expected = control == Form1->Label1 ? QRect(0, 0, 1200, 59)
                                                         : before.value(control->objectName());
         QCOMPARE(control->geometry(), expected);
@@ -275,18 +275,18 @@ void tst_MainWindow::fieldsAreNamedAfterTheirLabels()
     QFETCH(QString, field);
     QFETCH(QString, label);
     QFETCH(QString, accessibleName);
-    QCOMPARE(Control(field)->accessibleName(), accessibleName);
-    QCOMPARE(qobject_cast<QLabel *>(Control(label))->buddy(), Control(field));
+    QCOMPARE(controlNamed(field)->accessibleName(), accessibleName);
+    QCOMPARE(qobject_cast<QLabel *>(controlNamed(label))->buddy(), controlNamed(field));
 
     // Labelled for screen readers only: the label's first letter with Alt moves no focus.
     QTest::keyClick(Form1->windowHandle(), Qt::Key(accessibleName.front().toUpper().unicode()),
                     Qt::AltModifier);
-    QCOMPARE(FocusedControlName(), "Button1");
+    QCOMPARE(focusedControlName(), "Button1");
 }
 
 void tst_MainWindow::initialFocusIsOnTheButton()
 {
-    QCOMPARE(FocusedControlName(), "Button1");
+    QCOMPARE(focusedControlName(), "Button1");
 }
 
 void tst_MainWindow::tabOrderWraps_data()
@@ -294,8 +294,8 @@ void tst_MainWindow::tabOrderWraps_data()
     QTest::addColumn<int>("key");
     QTest::addColumn<QStringList>("visited");
     QTest::newRow("Tab goes forward and wraps to the button")
-        << int(Qt::Key_Tab) << (TabOrder.mid(1) << "Button1");
-    QStringList backwards(TabOrder.rbegin(), TabOrder.rend() - 1);
+        << int(Qt::Key_Tab) << (tabOrder.mid(1) << "Button1");
+    QStringList backwards(tabOrder.rbegin(), tabOrder.rend() - 1);
     QTest::newRow("Shift+Tab goes backward and wraps to the button")
         << int(Qt::Key_Backtab) << (backwards << "Button1");
 }
@@ -307,7 +307,7 @@ void tst_MainWindow::tabOrderWraps()
     QStringList seen;
     for (qsizetype step = 0; step < visited.size(); ++step) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
-        seen << FocusedControlName();
+        seen << focusedControlName();
     }
     QCOMPARE(seen, visited);
 }
@@ -344,7 +344,7 @@ void tst_MainWindow::buttonKeys()
     QFETCH(Qt::KeyboardModifiers, modifiers);
     QFETCH(bool, presses);
 
-    Control(focused)->setFocus();
+    controlNamed(focused)->setFocus();
     ShowingsCloser results(Form2);
     QSignalSpy clicks(Form1->Button1, &QAbstractButton::clicked);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), modifiers);
@@ -377,7 +377,7 @@ void tst_MainWindow::arrowKeysOnTheButtonMoveTheFocus()
     QFETCH(int, key);
     QFETCH(QString, focused);
     QTest::keyClick(Form1->Button1, Qt::Key(key));
-    QCOMPARE(FocusedControlName(), focused);
+    QCOMPARE(focusedControlName(), focused);
 }
 
 void tst_MainWindow::selectorTyping_data()
@@ -522,14 +522,14 @@ void tst_MainWindow::entryMenuIsInTheDesktopFont()
 void tst_MainWindow::fieldsTakeTextOfAnyLength_data()
 {
     QTest::addColumn<QString>("field");
-    for (const QString &name : TabOrder.mid(1))
+    for (const QString &name : tabOrder.mid(1))
         QTest::newRow(qPrintable(name)) << name;
 }
 
 void tst_MainWindow::fieldsTakeTextOfAnyLength()
 {
     QFETCH(QString, field);
-    QWidget *control = Control(field);
+    QWidget *control = controlNamed(field);
     auto *comboBox = qobject_cast<QComboBox *>(control);
     QLineEdit *edit = comboBox ? comboBox->lineEdit() : qobject_cast<QLineEdit *>(control);
     const QString longText(100000, QLatin1Char('7'));

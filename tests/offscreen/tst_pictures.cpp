@@ -14,57 +14,57 @@
 namespace {
 
 // A flat fill may drift this far per channel through the JPEG coding.
-constexpr int FillTolerance = 24;
+constexpr int fillTolerance = 24;
 // A 1-pixel line is blurred by the coding; it need only stay clearly dark.
-constexpr int LineTolerance = 96;
+constexpr int lineTolerance = 96;
 // How far a 1-pixel line may sit from its stated place.
-constexpr int LineReach = 1;
+constexpr int lineReach = 1;
 
-const QColor Black(0, 0, 0);
-const QColor White(255, 255, 255);
-const QColor DarkCell(0x23, 0x1F, 0x20);
-const QColor GreySeparator(0x8F, 0x8B, 0x8C);
-const QColor HeaderCell(0xDD, 0xDD, 0xDD);
+const QColor black(0, 0, 0);
+const QColor white(255, 255, 255);
+const QColor darkCell(0x23, 0x1F, 0x20);
+const QColor greySeparator(0x8F, 0x8B, 0x8C);
+const QColor headerCell(0xDD, 0xDD, 0xDD);
 
-QColor Grey(int level)
+QColor grey(int level)
 {
     return QColor(level, level, level);
 }
 
-TForm *Window(const QString &name)
+TForm *formNamed(const QString &name)
 {
     if (name == "Form2")
         return Form2;
     return Form1;
 }
 
-TImage *Image1Of(const QString &window)
+TImage *image1Of(const QString &window)
 {
-    return Window(window)->findChild<TImage *>("Image1", Qt::FindDirectChildrenOnly);
+    return formNamed(window)->findChild<TImage *>("Image1", Qt::FindDirectChildrenOnly);
 }
 
-bool ShowMainWindow()
+bool showMainWindow()
 {
     Form1->Show();
     return QTest::qWaitForWindowExposed(Form1);
 }
 
-QImage GrabResults()
+QImage grabResults()
 {
     QImage grabbed;
-    WhileResultsShown([&] { grabbed = Form2->grab().toImage(); });
+    whileResultsShown([&] { grabbed = Form2->grab().toImage(); });
     return grabbed;
 }
 
 // Shows the window afresh and waits until its picture has been painted once more. The main
 // window is left shown, as the Results window needs it.
-bool ShowAgainUntilPictureIsPainted(const QString &window)
+bool showAgainUntilPictureIsPainted(const QString &window)
 {
-    EventCounter paints(Image1Of(window), QEvent::Paint);
+    EventCounter paints(image1Of(window), QEvent::Paint);
     const auto painted = [&paints] { return paints.count > 0; };
     if (window == "Form2") {
         bool paintedWhileShown = false;
-        WhileResultsShown([&] { paintedWhileShown = QTest::qWaitFor(painted); });
+        whileResultsShown([&] { paintedWhileShown = QTest::qWaitFor(painted); });
         return paintedWhileShown;
     }
     Form1->hide();
@@ -72,27 +72,27 @@ bool ShowAgainUntilPictureIsPainted(const QString &window)
     return QTest::qWaitFor(painted);
 }
 
-int ChannelDistance(QColor a, QColor b)
+int channelDistance(QColor a, QColor b)
 {
     return std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()),
                      std::abs(a.blue() - b.blue())});
 }
 
 // The colour closest to the expected one among the pixels within reach of the point.
-QColor NearestColour(const QImage &image, QPoint at, int reach, QColor expected)
+QColor nearestColour(const QImage &image, QPoint at, int reach, QColor expected)
 {
     QColor nearest = image.pixelColor(at);
     for (int dy = -reach; dy <= reach; ++dy) {
         for (int dx = -reach; dx <= reach; ++dx) {
             const QColor colour = image.pixelColor(at + QPoint(dx, dy));
-            if (ChannelDistance(colour, expected) < ChannelDistance(nearest, expected))
+            if (channelDistance(colour, expected) < channelDistance(nearest, expected))
                 nearest = colour;
         }
     }
     return nearest;
 }
 
-int InkPixels(const QImage &image, const QRect &region, bool inkIsDark)
+int inkPixels(const QImage &image, const QRect &region, bool inkIsDark)
 {
     int ink = 0;
     for (int y = region.top(); y <= region.bottom(); ++y) {
@@ -103,7 +103,7 @@ int InkPixels(const QImage &image, const QRect &region, bool inkIsDark)
 }
 
 // Where two images differ first, in words; empty when they are the same.
-QString FirstDifference(const QImage &shown, const QImage &expected)
+QString firstDifference(const QImage &shown, const QImage &expected)
 {
     if (shown.size() != expected.size())
         return QString("shown %1x%2, expected %3x%4")
@@ -120,7 +120,7 @@ QString FirstDifference(const QImage &shown, const QImage &expected)
 }
 
 // Every entry and the selector's edit part.
-QList<QLineEdit *> Fields()
+QList<QLineEdit *> fields()
 {
     return {Form1->ComboBox1->lineEdit(), Form1->Edit1, Form1->Edit2, Form1->Edit3,
             Form1->Edit4, Form1->Edit5};
@@ -198,31 +198,31 @@ void tst_Pictures::headers()
     QFETCH(QPoint, place);
     QFETCH(QSize, clientArea);
 
-    TImage *image = Image1Of(window);
+    TImage *image = image1Of(window);
     TJPEGImage *picture = image->Picture();
     QVERIFY(picture);
-    QVERIFY(!picture->IsDecoded()); // what follows comes from the header alone
-    QCOMPARE(picture->Size(), size);
+    QVERIFY(!picture->isDecoded()); // what follows comes from the header alone
+    QCOMPARE(picture->size(), size);
     QCOMPARE(picture->Grayscale(), grey);
     QCOMPARE(picture->ProgressiveEncoding(), progressive);
     QCOMPARE(image->geometry(), QRect(place, size));
-    QCOMPARE(Window(window)->size(), clientArea);
+    QCOMPARE(formNamed(window)->size(), clientArea);
 }
 
 void tst_Pictures::decodedAtFirstPaint()
 {
     TJPEGImage *diagram = Form1->Image1->Picture();
     TJPEGImage *table = Form2->Image1->Picture();
-    QVERIFY(!diagram->IsDecoded());
-    QVERIFY(!table->IsDecoded());
+    QVERIFY(!diagram->isDecoded());
+    QVERIFY(!table->isDecoded());
 
-    QVERIFY(ShowMainWindow());
-    QTRY_VERIFY(diagram->IsDecoded());
-    QVERIFY(!table->IsDecoded());
+    QVERIFY(showMainWindow());
+    QTRY_VERIFY(diagram->isDecoded());
+    QVERIFY(!table->isDecoded());
 
     bool decodedWhileShown = false;
-    WhileResultsShown([&] {
-        decodedWhileShown = QTest::qWaitFor([table] { return table->IsDecoded(); });
+    whileResultsShown([&] {
+        decodedWhileShown = QTest::qWaitFor([table] { return table->isDecoded(); });
     });
     QVERIFY(decodedWhileShown);
 }
@@ -237,17 +237,17 @@ void tst_Pictures::decodedPictureIsKept_data()
 void tst_Pictures::decodedPictureIsKept()
 {
     QFETCH(QString, window);
-    QVERIFY(ShowMainWindow());
-    QVERIFY(ShowAgainUntilPictureIsPainted(window));
-    TJPEGImage *picture = Image1Of(window)->Picture();
-    QVERIFY(picture->IsDecoded());
-    const qint64 firstDecoded = picture->Bitmap().cacheKey();
-    const uchar *firstPixels = picture->Bitmap().constBits();
+    QVERIFY(showMainWindow());
+    QVERIFY(showAgainUntilPictureIsPainted(window));
+    TJPEGImage *picture = image1Of(window)->Picture();
+    QVERIFY(picture->isDecoded());
+    const qint64 firstDecoded = picture->bitmap().cacheKey();
+    const uchar *firstPixels = picture->bitmap().constBits();
 
     for (int showing = 0; showing < 2; ++showing) {
-        QVERIFY(ShowAgainUntilPictureIsPainted(window));
-        QCOMPARE(picture->Bitmap().cacheKey(), firstDecoded);
-        QCOMPARE(picture->Bitmap().constBits(), firstPixels);
+        QVERIFY(showAgainUntilPictureIsPainted(window));
+        QCOMPARE(picture->bitmap().cacheKey(), firstDecoded);
+        QCOMPARE(picture->bitmap().constBits(), firstPixels);
     }
 }
 
@@ -266,9 +266,9 @@ void tst_Pictures::checkProbe(const QString &window)
     QFETCH(int, reach);
     QFETCH(int, tolerance);
 
-    const QImage &picture = Image1Of(window)->Picture()->Bitmap();
-    const QColor found = NearestColour(picture, at, reach, expected);
-    QVERIFY2(ChannelDistance(found, expected) <= tolerance,
+    const QImage &picture = image1Of(window)->Picture()->bitmap();
+    const QColor found = nearestColour(picture, at, reach, expected);
+    QVERIFY2(channelDistance(found, expected) <= tolerance,
              qPrintable(QString("at (%1,%2): %3, expected %4 within %5")
                             .arg(at.x()).arg(at.y())
                             .arg(found.name(), expected.name()).arg(tolerance)));
@@ -278,29 +278,29 @@ void tst_Pictures::diagramPixels_data()
 {
     addProbeColumns();
     const auto fill = [](const char *what, QPoint at, QColor colour) {
-        QTest::newRow(what) << at << colour << 0 << FillTolerance;
+        QTest::newRow(what) << at << colour << 0 << fillTolerance;
     };
     const auto line = [](const char *what, QPoint at) {
-        QTest::newRow(what) << at << Black << LineReach << LineTolerance;
+        QTest::newRow(what) << at << black << lineReach << lineTolerance;
     };
     // Named dark without a level: darker than the mid grey of the sash.
     const auto dark = [](const char *what, QPoint at) {
-        QTest::newRow(what) << at << Black << 0 << 140;
+        QTest::newRow(what) << at << black << 0 << 140;
     };
 
     // Elevation
-    fill("elevation: casing left of the frame light grey", {160, 200}, Grey(225));
-    fill("elevation: casing above the frame light grey", {276, 37}, Grey(225));
-    fill("elevation: frame dark grey", {174, 200}, Grey(105));
-    fill("elevation: sash mid grey", {190, 200}, Grey(178));
-    fill("elevation: glass of the top left pane white", {238, 115}, White);
-    fill("elevation: glass of the bottom right pane white", {315, 260}, White);
-    fill("elevation: vertical grille bar mid grey", {276, 190}, Grey(178));
-    fill("elevation: upper horizontal grille bar mid grey", {230, 152}, Grey(178));
-    fill("elevation: lower horizontal grille bar mid grey", {315, 226}, Grey(178));
+    fill("elevation: casing left of the frame light grey", {160, 200}, grey(225));
+    fill("elevation: casing above the frame light grey", {276, 37}, grey(225));
+    fill("elevation: frame dark grey", {174, 200}, grey(105));
+    fill("elevation: sash mid grey", {190, 200}, grey(178));
+    fill("elevation: glass of the top left pane white", {238, 115}, white);
+    fill("elevation: glass of the bottom right pane white", {315, 260}, white);
+    fill("elevation: vertical grille bar mid grey", {276, 190}, grey(178));
+    fill("elevation: upper horizontal grille bar mid grey", {230, 152}, grey(178));
+    fill("elevation: lower horizontal grille bar mid grey", {315, 226}, grey(178));
     fill("elevation: vertical grille bar runs unbroken over a horizontal one", {276, 147},
-         Grey(178));
-    fill("elevation: background beside the wall white", {420, 200}, White);
+         grey(178));
+    fill("elevation: background beside the wall white", {420, 200}, white);
     line("elevation: casing outline black", {150, 200});
     line("elevation: masonry opening extension line at y 22", {80, 22});
     line("elevation: casing extension line at y 346", {90, 346});
@@ -312,20 +312,20 @@ void tst_Pictures::diagramPixels_data()
     line("elevation: unit dimension line at x 108", {108, 300});
     line("elevation: sealant gap arrow at x 71 from the top", {71, 5});
     line("elevation: shim space arrow at x 130 from above", {130, 25});
-    fill("elevation: white between the dimension lines", {38, 100}, White);
+    fill("elevation: white between the dimension lines", {38, 100}, white);
 
     // Section
-    fill("section: left frame profile dark grey", {185, 465}, Grey(105));
-    fill("section: right frame profile dark grey", {371, 465}, Grey(105));
-    fill("section: left frame fin dark grey", {182, 450}, Grey(105));
-    fill("section: right frame fin dark grey", {371, 450}, Grey(105));
-    fill("section: left sash profile mid grey", {188, 490}, Grey(178));
-    fill("section: right sash profile mid grey", {362, 490}, Grey(178));
-    fill("section: left casing profile light grey", {160, 495}, Grey(225));
-    fill("section: right casing profile light grey", {392, 495}, Grey(225));
-    fill("section: white between the glass lines", {240, 487}, White);
-    fill("section: strip under the wall box empty", {140, 485}, White);
-    fill("section: outer wall skin box empty inside", {128, 510}, White);
+    fill("section: left frame profile dark grey", {185, 465}, grey(105));
+    fill("section: right frame profile dark grey", {371, 465}, grey(105));
+    fill("section: left frame fin dark grey", {182, 450}, grey(105));
+    fill("section: right frame fin dark grey", {371, 450}, grey(105));
+    fill("section: left sash profile mid grey", {188, 490}, grey(178));
+    fill("section: right sash profile mid grey", {362, 490}, grey(178));
+    fill("section: left casing profile light grey", {160, 495}, grey(225));
+    fill("section: right casing profile light grey", {392, 495}, grey(225));
+    fill("section: white between the glass lines", {240, 487}, white);
+    fill("section: strip under the wall box empty", {140, 485}, white);
+    fill("section: outer wall skin box empty inside", {128, 510}, white);
     line("section: outer glass line at y 484", {240, 484});
     line("section: inner glass line at y 491", {240, 491});
     line("section: top of the left wall box at y 434", {138, 434});
@@ -354,25 +354,25 @@ void tst_Pictures::tablePixels_data()
 {
     addProbeColumns();
     const auto fill = [](const char *what, QPoint at, QColor colour) {
-        QTest::newRow(what) << at << colour << 0 << FillTolerance;
+        QTest::newRow(what) << at << colour << 0 << fillTolerance;
     };
-    const auto line = [](const char *what, QPoint at, QColor colour = Black,
-                         int tolerance = LineTolerance) {
-        QTest::newRow(what) << at << colour << LineReach << tolerance;
+    const auto line = [](const char *what, QPoint at, QColor colour = black,
+                         int tolerance = lineTolerance) {
+        QTest::newRow(what) << at << colour << lineReach << tolerance;
     };
 
-    fill("table: background above the table white", {10, 10}, White);
-    fill("table: background below the table white", {630, 400}, White);
-    fill("table: title cell #231F20", {100, 30}, DarkCell);
-    fill("table: empty header cell white", {100, 100}, White);
-    fill("table: Width header cell #DDDDDD", {300, 80}, HeaderCell);
-    fill("table: Height header cell #DDDDDD", {600, 120}, HeaderCell);
-    fill("table: Overall Unit Size label cell #231F20", {60, 160}, DarkCell);
-    fill("table: Rough Opening label cell #231F20", {60, 225}, DarkCell);
-    fill("table: Casing Dimension label cell #231F20", {60, 290}, DarkCell);
-    fill("table: Masonry Opening label cell #231F20", {60, 355}, DarkCell);
-    fill("table: width value cell white", {300, 140}, White);
-    fill("table: height value cell white", {600, 370}, White);
+    fill("table: background above the table white", {10, 10}, white);
+    fill("table: background below the table white", {630, 400}, white);
+    fill("table: title cell #231F20", {100, 30}, darkCell);
+    fill("table: empty header cell white", {100, 100}, white);
+    fill("table: Width header cell #DDDDDD", {300, 80}, headerCell);
+    fill("table: Height header cell #DDDDDD", {600, 120}, headerCell);
+    fill("table: Overall Unit Size label cell #231F20", {60, 160}, darkCell);
+    fill("table: Rough Opening label cell #231F20", {60, 225}, darkCell);
+    fill("table: Casing Dimension label cell #231F20", {60, 290}, darkCell);
+    fill("table: Masonry Opening label cell #231F20", {60, 355}, darkCell);
+    fill("table: width value cell white", {300, 140}, white);
+    fill("table: height value cell white", {600, 370}, white);
     line("table: border line black at x 35", {35, 100});
     line("table: border line black at x 617", {617, 300});
     line("table: border line black at y 20", {300, 20});
@@ -387,11 +387,11 @@ void tst_Pictures::tablePixels_data()
     line("table: row line black at y 322 between values", {368, 322});
     // Grey, neither black nor the cells' own colour: a tighter tolerance tells them apart.
     line("table: grey separator between dark label cells #8F8B8C at y 193", {100, 193},
-         GreySeparator, 32);
+         greySeparator, 32);
     line("table: grey separator between dark label cells #8F8B8C at y 258", {100, 258},
-         GreySeparator, 32);
+         greySeparator, 32);
     line("table: grey separator between dark label cells #8F8B8C at y 322", {100, 322},
-         GreySeparator, 32);
+         greySeparator, 32);
 }
 
 void tst_Pictures::tablePixels()
@@ -439,7 +439,7 @@ void tst_Pictures::texts()
     QFETCH(int, leastInk);
     QFETCH(int, mostInk);
 
-    const int ink = InkPixels(Image1Of(window)->Picture()->Bitmap(), region, inkIsDark);
+    const int ink = inkPixels(image1Of(window)->Picture()->bitmap(), region, inkIsDark);
     QVERIFY2(ink >= leastInk && ink <= mostInk,
              qPrintable(QString("%1 ink pixels, expected %2 to %3").arg(ink).arg(leastInk)
                             .arg(mostInk)));
@@ -460,15 +460,15 @@ void tst_Pictures::windowsShowThePictureUnscaled()
     QFETCH(QString, window);
     QFETCH(QRect, area);
 
-    QVERIFY(ShowMainWindow());
+    QVERIFY(showMainWindow());
     QImage shown;
     if (window == "Form2")
-        WhileResultsShown([&] { shown = Form2->grab(area).toImage(); });
+        whileResultsShown([&] { shown = Form2->grab(area).toImage(); });
     else
         shown = Form1->grab(area).toImage();
 
-    const QImage expected = Image1Of(window)->Picture()->Bitmap().convertToFormat(shown.format());
-    const QString difference = FirstDifference(shown, expected);
+    const QImage expected = image1Of(window)->Picture()->bitmap().convertToFormat(shown.format());
+    const QString difference = firstDifference(shown, expected);
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
 }
 
@@ -488,17 +488,17 @@ void tst_Pictures::entriesDoNotChangeTheResults_data()
 void tst_Pictures::entriesDoNotChangeTheResults()
 {
     QFETCH(QString, text);
-    QVERIFY(ShowMainWindow());
-    const QImage withDefaults = GrabResults();
+    QVERIFY(showMainWindow());
+    const QImage withDefaults = grabResults();
     QVERIFY(!withDefaults.isNull());
 
-    for (QLineEdit *field : Fields()) {
+    for (QLineEdit *field : fields()) {
         field->selectAll();
         field->insert(text);
         QCOMPARE(field->text(), text);
     }
 
-    const QString difference = FirstDifference(GrabResults(), withDefaults);
+    const QString difference = firstDifference(grabResults(), withDefaults);
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
 }
 
@@ -535,7 +535,7 @@ void tst_Pictures::faultyPictureIsReportedAndLeftBlank()
         return device;
     };
 
-    image->LoadPicture(resource);
+    image->loadPicture(resource);
     if (sizeFromHeader.isValid()) {
         QVERIFY(image->Picture());
         QCOMPARE(image->size(), sizeFromHeader);
@@ -551,7 +551,7 @@ void tst_Pictures::faultyPictureIsReportedAndLeftBlank()
     const QImage blank = painted();
     QImage uniform(blank.size(), blank.format());
     uniform.fill(blank.pixel(0, 0));
-    const QString difference = FirstDifference(blank, uniform);
+    const QString difference = firstDifference(blank, uniform);
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
     QCoreApplication::sendPostedEvents();
     QCOMPARE(boxes.seen.size(), 1);

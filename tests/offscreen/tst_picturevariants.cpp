@@ -35,7 +35,7 @@ void tst_PictureVariants::variantForARatio()
     QFETCH(qreal, ratio);
     QFETCH(int, drawnAt);
     QFETCH(QSize, shownSize);
-    QCOMPARE(PictureVariantFor(QSize(450, 596), ratio), (TPictureVariant{drawnAt, shownSize}));
+    QCOMPARE(pictureVariantFor(QSize(450, 596), ratio), (TPictureVariant{drawnAt, shownSize}));
 }
 
 void tst_PictureVariants::twiceTheSizePath_data()
@@ -53,7 +53,7 @@ void tst_PictureVariants::twiceTheSizePath()
 {
     QFETCH(QString, path);
     QFETCH(QString, twice);
-    QCOMPARE(TwiceTheSizePath(path), twice);
+    QCOMPARE(pathOfTwiceTheSize(path), twice);
 }
 
 QTEST_APPLESS_MAIN(tst_PictureVariants)

@@ -47,7 +47,7 @@ void tst_Placement::screenCenter()
     QFETCH(QSize, window);
     QFETCH(QRect, desktop);
     QFETCH(QPoint, expected);
-    QCOMPARE(ScreenCenterPlace(workArea, window, desktop), expected);
+    QCOMPARE(screenCenterPlace(workArea, window, desktop), expected);
 }
 
 void tst_Placement::mainFormCenter_data()
@@ -81,7 +81,7 @@ void tst_Placement::mainFormCenter()
     QFETCH(QSize, window);
     QFETCH(Screens, screens);
     QFETCH(QPoint, expected);
-    QCOMPARE(MainFormCenterPlace(mainForm, window, screens), expected);
+    QCOMPARE(mainFormCenterPlace(mainForm, window, screens), expected);
 }
 
 void tst_Placement::keptPlace_data()
@@ -114,7 +114,7 @@ void tst_Placement::keptPlace()
     QFETCH(QRect, mainForm);
     QFETCH(Screens, screens);
     QFETCH(QPoint, expected);
-    QCOMPARE(KeptPlace(lastPlace, mainForm, screens), expected);
+    QCOMPARE(::keptPlace(lastPlace, mainForm, screens), expected);
 }
 
 QTEST_APPLESS_MAIN(tst_Placement)

@@ -75,7 +75,7 @@ void tst_ResultsWindow::keepsItsSizeWhateverIsAsked()
 {
     QFETCH(QSize, asked);
     QSize sizeWhileShown;
-    WhileResultsShown([&] {
+    whileResultsShown([&] {
         Form2->resize(asked);
         sizeWhileShown = Form2->size();
     });
@@ -90,7 +90,7 @@ void tst_ResultsWindow::blocksTheMainWindowWhileShown()
     QSignalSpy presses(Form1->Button1, &QAbstractButton::clicked);
     bool shownModally = false;
     QWidget *focusAfterTab = nullptr;
-    WhileResultsShown([&] {
+    whileResultsShown([&] {
         shownModally = Form2->isVisible() && QApplication::activeModalWidget() == Form2;
         if (!shownModally)
             return; // input would reach the button again and never come back
@@ -107,7 +107,7 @@ void tst_ResultsWindow::blocksTheMainWindowWhileShown()
 
 void tst_ResultsWindow::closingGivesTheFocusBackToTheButton()
 {
-    WhileResultsShown([] {});
+    whileResultsShown([] {});
     QVERIFY(!Form2->isVisible());
     QTRY_COMPARE(QApplication::activeWindow(), Form1);
     QCOMPARE(QApplication::focusWidget(), Form1->Button1);
@@ -126,7 +126,7 @@ void tst_ResultsWindow::everyPressShowsTheSameWindow()
     QList<QWidget *> shown;
     QList<WId> nativeWindows;
     for (int press = 0; press < 3; ++press) {
-        WhileResultsShown([&] {
+        whileResultsShown([&] {
             shown << QApplication::activeModalWidget();
             nativeWindows << Form2->winId();
         });
@@ -143,7 +143,7 @@ void tst_ResultsWindow::firstShowingCentredThenWhereItWasClosed()
 {
     Form1->move(40, 30);
     QPoint first;
-    WhileResultsShown([&] {
+    whileResultsShown([&] {
         first = Form2->pos();
         Form2->move(first + QPoint(-25, 60));
     });
@@ -151,7 +151,7 @@ void tst_ResultsWindow::firstShowingCentredThenWhereItWasClosed()
 
     Form1->move(100, 0);
     QPoint second;
-    WhileResultsShown([&] { second = Form2->pos(); });
+    whileResultsShown([&] { second = Form2->pos(); });
     QCOMPARE(second, first + QPoint(-25, 60));
 }
 

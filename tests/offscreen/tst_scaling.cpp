@@ -18,13 +18,13 @@ public:
     explicit TScaledForm(const TFont &font)
         : TForm(nullptr)
     {
-        LoadDefinition({.Name = QStringLiteral("ScaledForm"), .ClientWidth = 260,
+        loadDefinition({.Name = QStringLiteral("ScaledForm"), .ClientWidth = 260,
                         .ClientHeight = 130, .Font = font,
                         .Controls = {{.Name = QStringLiteral("Button1"),
                                       .Kind = TControlKind::Button, .Left = 13, .Top = 26,
                                       .Width = 130, .Height = 39,
                                       .Font = TFont{.Name = font.Name, .Height = -26}}}});
-        Bind(Button1, "Button1");
+        bind(Button1, "Button1");
     }
 };
 
@@ -67,7 +67,7 @@ void tst_Scaling::faceForAFamilyName()
     QFETCH(QString, name);
     QFETCH(bool, bold);
     QFETCH(QString, face);
-    const QFont font = ToQFont({.Name = name, .Height = -16, .Style = bold ? fsBold : TFontStyles()});
+    const QFont font = toQFont({.Name = name, .Height = -16, .Style = bold ? fsBold : TFontStyles()});
     QCOMPARE(font.family(), face);
     QCOMPARE(QFontInfo(font).family(), face); // drawn in that face, not another stand-in
     QCOMPARE(font.pixelSize(), 16);
@@ -96,7 +96,7 @@ void tst_Scaling::textLineHeight()
     QFont font(face);
     font.setPixelSize(pixels);
     font.setBold(bold);
-    QCOMPARE(TextLineHeight(font), lineHeight);
+    QCOMPARE(::textLineHeight(font), lineHeight);
 }
 
 void tst_Scaling::windowScaledByItsTextHeight_data()

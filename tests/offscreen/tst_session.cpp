@@ -6,7 +6,7 @@
 namespace {
 
 // "NAME=value" sets a variable, "-NAME" removes it.
-QStringList Described(const QList<TEnvironmentChange> &changes)
+QStringList described(const QList<TEnvironmentChange> &changes)
 {
     QStringList described;
     for (const TEnvironmentChange &change : changes) {
@@ -16,7 +16,7 @@ QStringList Described(const QList<TEnvironmentChange> &changes)
     return described;
 }
 
-QProcessEnvironment Environment(const QStringList &variables)
+QProcessEnvironment environmentOf(const QStringList &variables)
 {
     QProcessEnvironment environment;
     for (const QString &variable : variables)
@@ -24,7 +24,7 @@ QProcessEnvironment Environment(const QStringList &variables)
     return environment;
 }
 
-void AddColumns()
+void addColumns()
 {
     QTest::addColumn<QStringList>("environment");
     QTest::addColumn<QStringList>("existing"); // the paths on disk
@@ -33,13 +33,13 @@ void AddColumns()
 
 // What the rule changes in the environment of the current row.
 template <class Rule>
-void CompareChanges(Rule rule)
+void compareChanges(Rule rule)
 {
     QFETCH(QStringList, environment);
     QFETCH(QStringList, existing);
     QFETCH(QStringList, changes);
     const auto exists = [&existing](const QString &path) { return existing.contains(path); };
-    QCOMPARE(Described(rule(Environment(environment), exists)), changes);
+    QCOMPARE(described(rule(environmentOf(environment), exists)), changes);
 }
 
 } // namespace
@@ -56,7 +56,7 @@ private slots:
 
 void tst_Session::sessionChanges_data()
 {
-    AddColumns();
+    addColumns();
     const QString bus = "DBUS_SESSION_BUS_ADDRESS=unix:path=/run/user/1000/bus";
     QTest::newRow("X display on a Wayland desktop: X11 asked for")
         << QStringList{"DISPLAY=:0", "WAYLAND_DISPLAY=wayland-0", bus} << QStringList()
@@ -78,12 +78,12 @@ void tst_Session::sessionChanges_data()
 
 void tst_Session::sessionChanges()
 {
-    CompareChanges(SessionChanges);
+    compareChanges(::sessionChanges);
 }
 
 void tst_Session::startChanges_data()
 {
-    AddColumns();
+    addColumns();
     QTest::newRow("a runtime folder: nothing to change")
         << QStringList{"XDG_RUNTIME_DIR=/run/user/1000"} << QStringList{"/run/user/1000"}
         << QStringList();
@@ -97,7 +97,7 @@ void tst_Session::startChanges_data()
 
 void tst_Session::startChanges()
 {
-    CompareChanges(StartChanges);
+    compareChanges(::startChanges);
 }
 
 QTEST_APPLESS_MAIN(tst_Session)

@@ -19,14 +19,14 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int TimeoutMs = 10000;
+constexpr int timeoutMs = 10000;
 
-const char NothingOpened[] = "Return on the button opened no Results window";
-const char NotClosed[] =
+const char nothingOpened[] = "Return on the button opened no Results window";
+const char notClosed[] =
     "Alt+F4 did not close the Results window and give the main window back the focus";
 
-const QSize MainClientSize(890, 738);
-const QSize ResultsClientSize(647, 407);
+const QSize mainClientSize(890, 738);
+const QSize resultsClientSize(647, 407);
 
 // A control that takes the focus, and where it sits in the main window's client area.
 struct TabStop
@@ -36,7 +36,7 @@ struct TabStop
 };
 
 // The button first: it has the focus when the main window opens.
-const TabStop TabOrder[] = {
+const TabStop tabOrder[] = {
     {"Button1", {568, 640, 225, 57}},
     {"ComboBox1", {504, 169, 289, 27}},
     {"Edit1", {504, 248, 193, 27}},
@@ -45,9 +45,9 @@ const TabStop TabOrder[] = {
     {"Edit4", {504, 424, 193, 27}},
     {"Edit5", {504, 568, 121, 27}},
 };
-const TabStop &Button = TabOrder[0];
-const TabStop &LastField = TabOrder[std::size(TabOrder) - 1];
-const std::span<const TabStop> Fields = std::span(TabOrder).subspan(1);
+const TabStop &buttonStop = tabOrder[0];
+const TabStop &lastField = tabOrder[std::size(tabOrder) - 1];
+const std::span<const TabStop> fields = std::span(tabOrder).subspan(1);
 
 // Where a window of this outer size goes when centred on an area, by integer division as the
 // program places its windows.
@@ -129,7 +129,7 @@ void tst_EndToEnd::initTestCase()
     // lending makes the window manager re-read the whole keyboard, which is slow. With these
     // layouts only the Japanese letters typed below need one.
     display->setKeyboardLayouts({u"us"_s, u"ru"_s, u"ara"_s});
-    QTRY_VERIFY_WITH_TIMEOUT(display->hasWindowManager(), TimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(display->hasWindowManager(), timeoutMs);
 
     // A desktop session: a runtime folder, and a session bus with a screen reader listening.
     QVERIFY(runtimeDirectory.isValid());
@@ -152,10 +152,10 @@ void tst_EndToEnd::init()
     program.start(QStringLiteral(MORVALEN_EXECUTABLE), {});
     QVERIFY2(program.waitForStarted(), qPrintable(program.errorString()));
 
-    QTRY_COMPARE_WITH_TIMEOUT(display->clientWindows().size(), 1, TimeoutMs);
+    QTRY_COMPARE_WITH_TIMEOUT(display->clientWindows().size(), 1, timeoutMs);
     mainWindow = display->clientWindows().constFirst();
     // Keys go to the active window.
-    QTRY_COMPARE_WITH_TIMEOUT(display->activeWindow(), mainWindow, TimeoutMs);
+    QTRY_COMPARE_WITH_TIMEOUT(display->activeWindow(), mainWindow, timeoutMs);
 }
 
 void tst_EndToEnd::cleanup()
@@ -163,7 +163,7 @@ void tst_EndToEnd::cleanup()
     program.kill();
     program.waitForFinished();
     // The next program must not find this one's windows still listed.
-    QTRY_VERIFY_WITH_TIMEOUT(display->clientWindows().isEmpty(), TimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(display->clientWindows().isEmpty(), timeoutMs);
 }
 
 void tst_EndToEnd::mainWindowOpensAloneCentredInTheWorkArea()
@@ -173,11 +173,11 @@ void tst_EndToEnd::mainWindowOpensAloneCentredInTheWorkArea()
     QCOMPARE(display->clientWindows(), QList<WindowId>{mainWindow});
     QCOMPARE(display->transientFor(mainWindow), WindowId(0));
 
-    QTRY_COMPARE_WITH_TIMEOUT(display->clientArea(mainWindow).size(), MainClientSize, TimeoutMs);
+    QTRY_COMPARE_WITH_TIMEOUT(display->clientArea(mainWindow).size(), mainClientSize, timeoutMs);
     const QRect workArea = display->workArea();
     QVERIFY(!workArea.isEmpty());
     QTRY_COMPARE_WITH_TIMEOUT(display->frame(mainWindow).topLeft(),
-                              centredPlace(display->frame(mainWindow).size(), workArea), TimeoutMs);
+                              centredPlace(display->frame(mainWindow).size(), workArea), timeoutMs);
 }
 
 // At every size a desktop asks for, from the title bar's to the window switcher's largest.
@@ -195,19 +195,19 @@ void tst_EndToEnd::bothWindowsCarryTheApplicationIcon()
     QCOMPARE(sides, (QList<int>{16, 32, 48, 64, 128, 256}));
 
     const WindowId results = pressReturnForResults();
-    QVERIFY2(results, NothingOpened);
+    QVERIFY2(results, nothingOpened);
     QCOMPARE(display->icons(results), icons);
 }
 
 void tst_EndToEnd::resultsWindowIsModalOverTheMainWindow()
 {
     const WindowId results = pressReturnForResults();
-    QVERIFY2(results, NothingOpened);
+    QVERIFY2(results, nothingOpened);
     QCOMPARE(display->transientFor(results), mainWindow);
     QCOMPARE(taskbarWindows(), QList<WindowId>{mainWindow});
-    QTRY_COMPARE_WITH_TIMEOUT(display->clientArea(results).size(), ResultsClientSize, TimeoutMs);
+    QTRY_COMPARE_WITH_TIMEOUT(display->clientArea(results).size(), resultsClientSize, timeoutMs);
     QTRY_COMPARE_WITH_TIMEOUT(display->frame(results).topLeft(), centredOverMainWindow(results),
-                              TimeoutMs);
+                              timeoutMs);
     const QRect place = display->frame(results);
     const QImage content = settledCapture(results);
     QVERIFY(!content.isNull());
@@ -215,41 +215,41 @@ void tst_EndToEnd::resultsWindowIsModalOverTheMainWindow()
     // While it is open, the main window takes no input. Had the click on the last field or the
     // keys reached it, the focus would have left the button, and the Return below would open
     // nothing. The keys go to whichever window the window manager gave the keyboard.
-    const QPoint belowResults(LastField.place.left() + 10, LastField.place.bottom() - 3);
+    const QPoint belowResults(lastField.place.left() + 10, lastField.place.bottom() - 3);
     QVERIFY(!place.contains(display->clientArea(mainWindow).topLeft() + belowResults));
-    display->click(mainWindow, Button.place.center());
+    display->click(mainWindow, buttonStop.place.center());
     display->click(mainWindow, belowResults);
     display->pressKeys({u"Return"_s, u"space"_s, u"Escape"_s, u"shift+Tab"_s});
     QCOMPARE(resultsWindows(), QList<WindowId>{results});
     QCOMPARE(display->frame(results), place);
     QCOMPARE(display->capture(results), content);
 
-    QVERIFY2(closeWithAltF4(results), NotClosed);
+    QVERIFY2(closeWithAltF4(results), notClosed);
     const WindowId reopened = pressReturnForResults();
-    QVERIFY2(reopened, NothingOpened);
+    QVERIFY2(reopened, nothingOpened);
     // The same X window, and with it whatever the user or the window manager set on it.
     QCOMPARE(reopened, results);
-    QTRY_COMPARE_WITH_TIMEOUT(display->frame(reopened), place, TimeoutMs);
-    QTRY_COMPARE_WITH_TIMEOUT(display->capture(reopened), content, TimeoutMs);
+    QTRY_COMPARE_WITH_TIMEOUT(display->frame(reopened), place, timeoutMs);
+    QTRY_COMPARE_WITH_TIMEOUT(display->capture(reopened), content, timeoutMs);
 }
 
 void tst_EndToEnd::resultsWindowReopensWhereItWasMoved()
 {
     const WindowId results = pressReturnForResults();
-    QVERIFY2(results, NothingOpened);
+    QVERIFY2(results, nothingOpened);
     // Placed by the program before the user moves it.
     QTRY_COMPARE_WITH_TIMEOUT(display->frame(results).topLeft(), centredOverMainWindow(results),
-                              TimeoutMs);
+                              timeoutMs);
     const QRect centred = display->frame(results);
 
     display->moveWindow(results, centred.topLeft() - QPoint(200, 150));
-    QTRY_VERIFY_WITH_TIMEOUT(display->frame(results) != centred, TimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(display->frame(results) != centred, timeoutMs);
     const QRect moved = display->frame(results);
-    QVERIFY2(closeWithAltF4(results), NotClosed);
+    QVERIFY2(closeWithAltF4(results), notClosed);
 
     const WindowId reopened = pressReturnForResults();
-    QVERIFY2(reopened, NothingOpened);
-    QTRY_COMPARE_WITH_TIMEOUT(display->frame(reopened), moved, TimeoutMs);
+    QVERIFY2(reopened, nothingOpened);
+    QTRY_COMPARE_WITH_TIMEOUT(display->frame(reopened), moved, timeoutMs);
 }
 
 void tst_EndToEnd::typingIntoTheFieldsChangesNoResult()
@@ -257,12 +257,12 @@ void tst_EndToEnd::typingIntoTheFieldsChangesNoResult()
     const QImage untouched = settledCapture(mainWindow);
     QVERIFY(!untouched.isNull());
     const WindowId firstShowing = pressReturnForResults();
-    QVERIFY2(firstShowing, NothingOpened);
+    QVERIFY2(firstShowing, nothingOpened);
     const QImage firstResults = settledCapture(firstShowing);
     QVERIFY(!firstResults.isNull());
-    QVERIFY2(closeWithAltF4(firstShowing), NotClosed);
+    QVERIFY2(closeWithAltF4(firstShowing), notClosed);
     // Repainted where the Results window was, and unchanged, with the focus on the button.
-    QTRY_COMPARE_WITH_TIMEOUT(display->capture(mainWindow), untouched, TimeoutMs);
+    QTRY_COMPARE_WITH_TIMEOUT(display->capture(mainWindow), untouched, timeoutMs);
 
     const QString longText = u"Width 36 1/2\" x Height 48\" & <more> "_s.repeated(54);
     // Clear the field, bring the long text back, and end up after it.
@@ -272,22 +272,22 @@ void tst_EndToEnd::typingIntoTheFieldsChangesNoResult()
     const QString nonLatinText = u"Ширина 寸法 مقاس"_s;
     constexpr int millisecondsPerLentKey = 30;
 
-    for (const TabStop &field : Fields) {
+    for (const TabStop &field : fields) {
         QVERIFY2(pressKeyForFocus(u"Tab"_s, field), field.name);
         display->type(longText);
         display->pressKeys(editingKeys);
         display->type(nonLatinText, millisecondsPerLentKey);
     }
-    for (const TabStop &control : std::span(TabOrder).first(Fields.size()) | std::views::reverse)
+    for (const TabStop &control : std::span(tabOrder).first(fields.size()) | std::views::reverse)
         QVERIFY2(pressKeyForFocus(u"shift+Tab"_s, control), control.name);
     // What was typed stayed in the fields.
     const QImage typedInto = display->capture(mainWindow);
-    for (const TabStop &field : Fields)
+    for (const TabStop &field : fields)
         QVERIFY2(typedInto.copy(field.place) != untouched.copy(field.place), field.name);
 
     const WindowId results = pressReturnForResults();
-    QVERIFY2(results, NothingOpened);
-    QTRY_COMPARE_WITH_TIMEOUT(display->capture(results), firstResults, TimeoutMs);
+    QVERIFY2(results, nothingOpened);
+    QTRY_COMPARE_WITH_TIMEOUT(display->capture(results), firstResults, timeoutMs);
     QCOMPARE(program.state(), QProcess::Running);
 }
 
@@ -313,15 +313,15 @@ void tst_EndToEnd::selectorKeysAsTyped()
 
     AccessibleObject window;
     QTRY_VERIFY_WITH_TIMEOUT(
-        (window = screenReader.window(program.processId(), u"Morvalen"_s)).isValid(), TimeoutMs);
+        (window = screenReader.window(program.processId(), u"Morvalen"_s)).isValid(), timeoutMs);
     const QList<AccessibleObject> selectors = screenReader.descendants(window, AccessibleRole::ComboBox);
     QCOMPARE(selectors.size(), 1);
     QCOMPARE(screenReader.name(selectors.constFirst()), u"Rough Opening"_s);
 
-    QVERIFY2(pressKeyForFocus(u"Tab"_s, TabOrder[1]), "Tab did not reach the selector");
+    QVERIFY2(pressKeyForFocus(u"Tab"_s, tabOrder[1]), "Tab did not reach the selector");
     display->type(typed);
     display->pressKeys(thenKeys);
-    QTRY_COMPARE_WITH_TIMEOUT(screenReader.name(selectors.constFirst()), text, TimeoutMs);
+    QTRY_COMPARE_WITH_TIMEOUT(screenReader.name(selectors.constFirst()), text, timeoutMs);
 }
 
 void tst_EndToEnd::fieldsAreLabelledForScreenReaders_data()
@@ -346,7 +346,7 @@ void tst_EndToEnd::fieldsAreLabelledForScreenReaders()
 
     AccessibleObject window;
     QTRY_VERIFY_WITH_TIMEOUT(
-        (window = screenReader.window(program.processId(), u"Morvalen"_s)).isValid(), TimeoutMs);
+        (window = screenReader.window(program.processId(), u"Morvalen"_s)).isValid(), timeoutMs);
     QList<AccessibleObject> fields = screenReader.descendants(window, role);
     fields.removeIf([&](const AccessibleObject &field) { return screenReader.name(field) != name; });
     QCOMPARE(fields.size(), 1);
@@ -361,13 +361,13 @@ void tst_EndToEnd::fieldsAreLabelledForScreenReaders()
 void tst_EndToEnd::closingTheHeldUpMainWindowBringsTheResultsForward()
 {
     const WindowId results = pressReturnForResults();
-    QVERIFY2(results, NothingOpened);
+    QVERIFY2(results, nothingOpened);
     display->minimize(results);
-    QTRY_COMPARE_WITH_TIMEOUT(display->visibleWindow(u"Results"_s), WindowId(0), TimeoutMs);
+    QTRY_COMPARE_WITH_TIMEOUT(display->visibleWindow(u"Results"_s), WindowId(0), timeoutMs);
 
     display->requestClose(mainWindow);
-    QTRY_COMPARE_WITH_TIMEOUT(display->visibleWindow(u"Results"_s), results, TimeoutMs);
-    QTRY_COMPARE_WITH_TIMEOUT(display->activeWindow(), results, TimeoutMs);
+    QTRY_COMPARE_WITH_TIMEOUT(display->visibleWindow(u"Results"_s), results, timeoutMs);
+    QTRY_COMPARE_WITH_TIMEOUT(display->activeWindow(), results, timeoutMs);
     QCOMPARE(program.state(), QProcess::Running);
     QCOMPARE(display->clientWindows().first(), mainWindow);
 }
@@ -384,12 +384,12 @@ void tst_EndToEnd::closingTheMainWindowEndsTheProgram()
     QFETCH(bool, showResultsFirst);
     if (showResultsFirst) {
         const WindowId results = pressReturnForResults();
-        QVERIFY2(results, NothingOpened);
-        QVERIFY2(closeWithAltF4(results), NotClosed);
+        QVERIFY2(results, nothingOpened);
+        QVERIFY2(closeWithAltF4(results), notClosed);
     }
 
     display->pressKeys({u"alt+F4"_s});
-    QTRY_COMPARE_WITH_TIMEOUT(program.state(), QProcess::NotRunning, TimeoutMs);
+    QTRY_COMPARE_WITH_TIMEOUT(program.state(), QProcess::NotRunning, timeoutMs);
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
     QCOMPARE(program.exitCode(), 0);
 }
@@ -429,7 +429,7 @@ QImage tst_EndToEnd::settledCapture(WindowId window) const
             current = std::exchange(previous, display->capture(window));
             return !current.isNull() && current == previous;
         },
-        TimeoutMs);
+        timeoutMs);
     return settled ? current : QImage();
 }
 
@@ -440,7 +440,7 @@ bool tst_EndToEnd::pressKeyForFocus(const QString &key, const TabStop &control) 
 {
     const QImage before = look(control);
     display->pressKeys({key});
-    return QTest::qWaitFor([&] { return look(control) != before; }, TimeoutMs)
+    return QTest::qWaitFor([&] { return look(control) != before; }, timeoutMs)
         && resultsWindows().isEmpty();
 }
 
@@ -455,7 +455,7 @@ WindowId tst_EndToEnd::pressReturnForResults() const
             results = windows.size() == 1 ? windows.constFirst() : 0;
             return results && display->activeWindow() == results;
         },
-        TimeoutMs);
+        timeoutMs);
     return opened ? results : 0;
 }
 
@@ -464,12 +464,12 @@ bool tst_EndToEnd::closeWithAltF4(WindowId results) const
     // Alt+F4 closes the active window. Which window a click on another one leaves active is the
     // window manager's choice, so the Results window is made active first.
     display->activate(results);
-    if (!QTest::qWaitFor([&] { return display->activeWindow() == results; }, TimeoutMs))
+    if (!QTest::qWaitFor([&] { return display->activeWindow() == results; }, timeoutMs))
         return false;
     display->pressKeys({u"alt+F4"_s});
     return QTest::qWaitFor(
         [this] { return resultsWindows().isEmpty() && display->activeWindow() == mainWindow; },
-        TimeoutMs);
+        timeoutMs);
 }
 
 QTEST_GUILESS_MAIN(tst_EndToEnd)

@@ -16,13 +16,13 @@
 
 namespace {
 
-constexpr int TimeoutMs = 20000;
-constexpr qint64 KiB = 1024;
+constexpr int timeoutMs = 20000;
+constexpr qint64 kibibyte = 1024;
 
-const QString ProgramPath = QStringLiteral(MORVALEN_EXECUTABLE);
-const QString MainTitle = QStringLiteral("Morvalen");
-const QString ResultsTitle = QStringLiteral("Results");
-const QByteArray OutOfMemoryLine = "morvalen: out of memory\n";
+const QString programPath = QStringLiteral(MORVALEN_EXECUTABLE);
+const QString mainTitle = QStringLiteral("Morvalen");
+const QString resultsTitle = QStringLiteral("Results");
+const QByteArray outOfMemoryLine = "morvalen: out of memory\n";
 
 // The sizes that place the limits of the table, read off the program at work.
 struct ProgramSizes
@@ -32,20 +32,20 @@ struct ProgramSizes
 };
 
 // A KiB figure of /proc/PID/status, such as VmSize.
-qint64 StatusFigure(qint64 processId, const QByteArray &name)
+qint64 statusFigure(qint64 processId, const QByteArray &name)
 {
     QFile status(QStringLiteral("/proc/%1/status").arg(processId));
     if (!status.open(QIODevice::ReadOnly))
         return 0;
     for (const QByteArray &line : status.readAll().split('\n')) {
         if (line.startsWith(name + ':'))
-            return line.mid(name.size() + 1).trimmed().split(' ').value(0).toLongLong() * KiB;
+            return line.mid(name.size() + 1).trimmed().split(' ').value(0).toLongLong() * kibibyte;
     }
     return 0;
 }
 
 // The address space of the files mapped into the process: what loading it takes.
-qint64 MappedFiles(qint64 processId)
+qint64 mappedFiles(qint64 processId)
 {
     QFile maps(QStringLiteral("/proc/%1/maps").arg(processId));
     if (!maps.open(QIODevice::ReadOnly))
@@ -117,22 +117,22 @@ void tst_MemoryLimits::initTestCase()
     // Room for the main window at 200 %.
     QVERIFY2(server.start(QSize(2560, 1920)), qPrintable(server.errorString()));
     display.emplace(server.displayName());
-    QTRY_VERIFY_WITH_TIMEOUT(display->hasWindowManager(), TimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(display->hasWindowManager(), timeoutMs);
 
     for (const int percent : {100, 200}) {
         LimitedProgram program(0);
         program.setProcessEnvironment(environmentAt(percent));
-        program.start(ProgramPath, {});
-        QVERIFY2(program.waitForStarted(TimeoutMs), qPrintable(program.errorString()));
-        const WindowId mainWindow = waitForWindow(MainTitle, program);
+        program.start(programPath, {});
+        QVERIFY2(program.waitForStarted(timeoutMs), qPrintable(program.errorString()));
+        const WindowId mainWindow = waitForWindow(mainTitle, program);
         QVERIFY(mainWindow);
         QVERIFY(typeInto(mainWindow, QStringLiteral("Return")));
-        QVERIFY(waitForWindow(ResultsTitle, program));
-        const ProgramSizes sizes{MappedFiles(program.processId()),
-                                 StatusFigure(program.processId(), "VmSize")};
+        QVERIFY(waitForWindow(resultsTitle, program));
+        const ProgramSizes sizes{mappedFiles(program.processId()),
+                                 statusFigure(program.processId(), "VmSize")};
         QVERIFY2(sizes.loaded > 0 && sizes.working > sizes.loaded, "cannot read the program's sizes");
         qInfo("At %d %%, the program maps %lld MiB of files and holds %lld MiB with both windows shown",
-              percent, sizes.loaded / (KiB * KiB), sizes.working / (KiB * KiB));
+              percent, sizes.loaded / (kibibyte * kibibyte), sizes.working / (kibibyte * kibibyte));
         sizesAt.insert(percent, sizes);
     }
 }
@@ -181,7 +181,7 @@ void tst_MemoryLimits::worksOrSaysMemoryRanOut()
     QFETCH(bool, mustWork);
     QFETCH(bool, mustSayMemoryRanOut);
     if (limit > 0)
-        qInfo("limit: %lld MiB", limit / (KiB * KiB));
+        qInfo("limit: %lld MiB", limit / (kibibyte * kibibyte));
 
     bool worked = false;
     const QString fault = runUnder(limit, percent, &worked);
@@ -196,35 +196,35 @@ QString tst_MemoryLimits::runUnder(qint64 limit, int percent, bool *worked)
 {
     LimitedProgram program(limit);
     program.setProcessEnvironment(environmentAt(percent));
-    program.start(ProgramPath, {});
-    if (!program.waitForStarted(TimeoutMs))
+    program.start(programPath, {});
+    if (!program.waitForStarted(timeoutMs))
         return program.errorString();
 
     const auto howItEnded = [&program]() -> QString {
-        if (program.state() != QProcess::NotRunning && !program.waitForFinished(TimeoutMs))
+        if (program.state() != QProcess::NotRunning && !program.waitForFinished(timeoutMs))
             return QStringLiteral("hung");
         const QByteArray said = program.readAllStandardError();
         if (program.exitStatus() == QProcess::CrashExit)
             return QStringLiteral("crashed, saying: ") + QString::fromLocal8Bit(said);
-        if (program.exitCode() == 1 && said == OutOfMemoryLine)
+        if (program.exitCode() == 1 && said == outOfMemoryLine)
             return {};
         return QStringLiteral("exit code %1, saying: %2").arg(program.exitCode())
             .arg(QString::fromLocal8Bit(said));
     };
 
-    const WindowId mainWindow = waitForWindow(MainTitle, program);
+    const WindowId mainWindow = waitForWindow(mainTitle, program);
     if (!mainWindow)
         return howItEnded();
     if (!typeInto(mainWindow, QStringLiteral("Return")))
         return QStringLiteral("the main window could not be made active");
-    const WindowId results = waitForWindow(ResultsTitle, program);
+    const WindowId results = waitForWindow(resultsTitle, program);
     if (!results)
         return howItEnded();
     if (!typeInto(results, QStringLiteral("alt+F4"))
-        || !QTest::qWaitFor([&] { return display->visibleWindow(ResultsTitle, program.processId()) == 0; },
-                            TimeoutMs))
+        || !QTest::qWaitFor([&] { return display->visibleWindow(resultsTitle, program.processId()) == 0; },
+                            timeoutMs))
         return QStringLiteral("the Results window did not close");
-    if (!typeInto(mainWindow, QStringLiteral("alt+F4")) || !program.waitForFinished(TimeoutMs))
+    if (!typeInto(mainWindow, QStringLiteral("alt+F4")) || !program.waitForFinished(timeoutMs))
         return QStringLiteral("the main window did not end the program");
     if (program.exitStatus() != QProcess::NormalExit || program.exitCode() != 0)
         return QStringLiteral("ended with exit code %1 after working").arg(program.exitCode());
@@ -244,14 +244,14 @@ WindowId tst_MemoryLimits::waitForWindow(const QString &title, QProcess &program
             window = display->visibleWindow(title, program.processId());
             return window != 0;
         },
-        TimeoutMs);
+        timeoutMs);
     return shownOrEnded && program.state() != QProcess::NotRunning ? window : 0;
 }
 
 bool tst_MemoryLimits::typeInto(WindowId window, const QString &keys) const
 {
     display->activate(window);
-    if (!QTest::qWaitFor([&] { return display->activeWindow() == window; }, TimeoutMs))
+    if (!QTest::qWaitFor([&] { return display->activeWindow() == window; }, timeoutMs))
         return false;
     display->pressKeys({keys});
     return true;

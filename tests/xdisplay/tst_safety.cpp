@@ -19,11 +19,11 @@
 
 namespace {
 
-constexpr int WindowTimeoutMs = 30000;
+constexpr int windowTimeoutMs = 30000;
 
-const QString MainTitle = QStringLiteral("Morvalen");
-const QString ResultsTitle = QStringLiteral("Results");
-const QString ProgramPath = QStringLiteral(MORVALEN_EXECUTABLE);
+const QString mainTitle = QStringLiteral("Morvalen");
+const QString resultsTitle = QStringLiteral("Results");
+const QString programPath = QStringLiteral(MORVALEN_EXECUTABLE);
 
 // One system call as strace printed it.
 struct SystemCall
@@ -41,14 +41,14 @@ struct SystemCall
     qint64 returned() const { return result.section(QLatin1Char(' '), 0, 0).toLongLong(nullptr, 0); }
     QString text() const
     {
-        constexpr qsizetype Shown = 160;
-        const QString shown = arguments.size() <= Shown ? arguments : arguments.left(Shown) + QStringLiteral("...");
+        constexpr qsizetype longest = 160;
+        const QString shown = arguments.size() <= longest ? arguments : arguments.left(longest) + QStringLiteral("...");
         return QStringLiteral("process %1: %2(%3) = %4").arg(process).arg(name, shown, result);
     }
 };
 
 // The calls of a whole run, from strace's files calls.PID, one for each process and thread.
-QList<SystemCall> ReadTrace(const QString &directory)
+QList<SystemCall> readTrace(const QString &directory)
 {
     // name(arguments) = result; signals and exits are printed otherwise and are not needed.
     static const QRegularExpression callLine(QStringLiteral(R"(^(\w+)\((.*)\) += (.*)$)"));
@@ -69,19 +69,19 @@ QList<SystemCall> ReadTrace(const QString &directory)
     return calls;
 }
 
-QString WithoutStrings(QString arguments)
+QString withoutStrings(QString arguments)
 {
     static const QRegularExpression quoted(QStringLiteral("\"(?:[^\"\\\\]|\\\\.)*\""));
     return arguments.remove(quoted);
 }
 
-bool IsOneOf(const QString &name, std::initializer_list<const char *> names)
+bool isOneOf(const QString &name, std::initializer_list<const char *> names)
 {
     return std::any_of(names.begin(), names.end(), [&](const char *one) { return name == QLatin1String(one); });
 }
 
 // Lists the calls that break a rule in the test's log, one a line, and says how many there are.
-QByteArray Listed(const QList<SystemCall> &calls, const char *rule)
+QByteArray listed(const QList<SystemCall> &calls, const char *rule)
 {
     for (const SystemCall &call : calls)
         qInfo().noquote() << call.text();
@@ -89,7 +89,7 @@ QByteArray Listed(const QList<SystemCall> &calls, const char *rule)
 }
 
 template <class Rule>
-QList<SystemCall> Breaking(const QList<SystemCall> &calls, Rule breaks)
+QList<SystemCall> breaking(const QList<SystemCall> &calls, Rule breaks)
 {
     QList<SystemCall> breaking;
     std::copy_if(calls.begin(), calls.end(), std::back_inserter(breaking), breaks);
@@ -97,23 +97,23 @@ QList<SystemCall> Breaking(const QList<SystemCall> &calls, Rule breaks)
 }
 
 // /dev/null is the one exception: it keeps nothing that is written to it.
-QList<SystemCall> OpeningsForWriting(const QList<SystemCall> &calls)
+QList<SystemCall> openingsForWriting(const QList<SystemCall> &calls)
 {
     static const QRegularExpression writing(QStringLiteral(R"(\bO_(WRONLY|RDWR|CREAT|TRUNC)\b)"));
-    return Breaking(calls, [](const SystemCall &call) {
+    return breaking(calls, [](const SystemCall &call) {
         if (!call.succeeded() || call.arguments.contains(QLatin1String("\"/dev/null\"")))
             return false;
         return call.name == QLatin1String("creat")
-            || (IsOneOf(call.name, {"open", "openat", "openat2"})
-                && WithoutStrings(call.arguments).contains(writing));
+            || (isOneOf(call.name, {"open", "openat", "openat2"})
+                && withoutStrings(call.arguments).contains(writing));
     });
 }
 
-QList<SystemCall> PathChanges(const QList<SystemCall> &calls)
+QList<SystemCall> pathChanges(const QList<SystemCall> &calls)
 {
-    return Breaking(calls, [](const SystemCall &call) {
+    return breaking(calls, [](const SystemCall &call) {
         return call.succeeded()
-            && IsOneOf(call.name, {"mkdir", "mkdirat", "rmdir", "rename", "renameat", "renameat2",
+            && isOneOf(call.name, {"mkdir", "mkdirat", "rmdir", "rename", "renameat", "renameat2",
                                    "link", "linkat", "symlink", "symlinkat", "unlink", "unlinkat",
                                    "mknod", "mknodat", "truncate"});
     });
@@ -122,40 +122,40 @@ QList<SystemCall> PathChanges(const QList<SystemCall> &calls)
 // Every attempt counts. The one exception is glibc's name service cache, which it asks first
 // whenever a user is looked up: a read of the user database, as opening /etc/passwd is.
 // The session bus is where screen readers reach the program's windows.
-QList<SystemCall> ConnectionsBeyondTheDisplay(const QList<SystemCall> &calls, int displayNumber,
+QList<SystemCall> connectionsBeyondTheDisplay(const QList<SystemCall> &calls, int displayNumber,
                                               const QString &sessionBus)
 {
     const QRegularExpression displaySocket(
         QStringLiteral("\\bsun_path=@?\"/tmp/\\.X11-unix/X%1\"").arg(displayNumber));
     const QString nameServiceCache = QStringLiteral("sun_path=\"/var/run/nscd/socket\"");
     const QString sessionBusSocket = QStringLiteral("sun_path=\"%1\"").arg(sessionBus);
-    return Breaking(calls, [&](const SystemCall &call) {
+    return breaking(calls, [&](const SystemCall &call) {
         if (call.name == QLatin1String("socket"))
             return !call.arguments.startsWith(QLatin1String("AF_UNIX,"));
         if (call.name == QLatin1String("connect"))
             return !call.arguments.contains(displaySocket) && !call.arguments.contains(nameServiceCache)
                 && !call.arguments.contains(sessionBusSocket);
-        if (IsOneOf(call.name, {"sendto", "sendmsg", "sendmmsg"}))
+        if (isOneOf(call.name, {"sendto", "sendmsg", "sendmmsg"}))
             return call.arguments.contains(QLatin1String("sa_family="));
-        return IsOneOf(call.name, {"bind", "listen", "accept", "accept4"});
+        return isOneOf(call.name, {"bind", "listen", "accept", "accept4"});
     });
 }
 
 // The program's own start is the first call of the one process that no other process created.
-QList<SystemCall> OtherProcesses(const QList<SystemCall> &calls)
+QList<SystemCall> otherProcesses(const QList<SystemCall> &calls)
 {
     const auto creates = [](const SystemCall &call) {
-        return IsOneOf(call.name, {"clone", "clone3", "fork", "vfork"}) && call.succeeded();
+        return isOneOf(call.name, {"clone", "clone3", "fork", "vfork"}) && call.succeeded();
     };
     QSet<qint64> created;
     for (const SystemCall &call : calls) {
         if (creates(call))
             created.insert(call.returned());
     }
-    return Breaking(calls, [&](const SystemCall &call) {
+    return breaking(calls, [&](const SystemCall &call) {
         if (creates(call))
             return !call.arguments.contains(QLatin1String("CLONE_THREAD"));
-        return IsOneOf(call.name, {"execve", "execveat"})
+        return isOneOf(call.name, {"execve", "execveat"})
             && (created.contains(call.process) || call.order > 0);
     });
 }
@@ -173,9 +173,9 @@ public:
     }
 };
 
-QString HowItEnded(QProcess &process)
+QString howItEnded(QProcess &process)
 {
-    if (process.state() != QProcess::NotRunning && !process.waitForFinished(WindowTimeoutMs))
+    if (process.state() != QProcess::NotRunning && !process.waitForFinished(windowTimeoutMs))
         return QStringLiteral("still running");
     if (process.exitStatus() == QProcess::CrashExit)
         return QStringLiteral("crashed");
@@ -223,7 +223,7 @@ void tst_Safety::initTestCase()
     QVERIFY(work.isValid());
     QVERIFY2(server.start(), qPrintable(server.errorString()));
     display.emplace(server.displayName());
-    QTRY_VERIFY_WITH_TIMEOUT(display->hasWindowManager(), WindowTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(display->hasWindowManager(), windowTimeoutMs);
 
     // A desktop session, with its private runtime folder and its session bus. The bus address
     // leads nowhere, so that the attempt to reach it shows in the trace instead of holding the
@@ -278,25 +278,25 @@ void tst_Safety::traceWholeUse(const QString &session, QProcessEnvironment envir
     program.start(QStringLiteral("strace"),
                   {QStringLiteral("--follow-forks"), QStringLiteral("--output-separately"),
                    QStringLiteral("--trace=%file,%network,%process"),
-                   QStringLiteral("--output=") + traceFolder + QStringLiteral("/calls"), ProgramPath});
-    QVERIFY2(program.waitForStarted(WindowTimeoutMs), qPrintable(program.errorString()));
+                   QStringLiteral("--output=") + traceFolder + QStringLiteral("/calls"), programPath});
+    QVERIFY2(program.waitForStarted(windowTimeoutMs), qPrintable(program.errorString()));
 
     QElapsedTimer sinceStart;
     sinceStart.start();
     WindowId mainWindow = 0;
-    QTRY_VERIFY_WITH_TIMEOUT((mainWindow = display->visibleWindow(MainTitle)) != 0, WindowTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT((mainWindow = display->visibleWindow(mainTitle)) != 0, windowTimeoutMs);
     startTimes.insert(session, sinceStart.elapsed());
     for (int showing = 1; showing <= 2; ++showing) {
         QVERIFY(typeInto(mainWindow, QStringLiteral("Return")));
         WindowId results = 0;
-        QTRY_VERIFY_WITH_TIMEOUT((results = display->visibleWindow(ResultsTitle)) != 0, WindowTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT((results = display->visibleWindow(resultsTitle)) != 0, windowTimeoutMs);
         QVERIFY(typeInto(results, QStringLiteral("alt+F4")));
-        QTRY_COMPARE_WITH_TIMEOUT(display->visibleWindow(ResultsTitle), WindowId(0), WindowTimeoutMs);
+        QTRY_COMPARE_WITH_TIMEOUT(display->visibleWindow(resultsTitle), WindowId(0), windowTimeoutMs);
     }
     QVERIFY(typeInto(mainWindow, QStringLiteral("alt+F4")));
-    QCOMPARE(HowItEnded(program), QStringLiteral("exit code 0"));
+    QCOMPARE(howItEnded(program), QStringLiteral("exit code 0"));
 
-    traces.insert(session, ReadTrace(traceFolder));
+    traces.insert(session, readTrace(traceFolder));
     QVERIFY2(!traces.value(session).isEmpty(), "strace recorded nothing");
 }
 
@@ -317,7 +317,7 @@ const QList<SystemCall> &tst_Safety::trace() const
 bool tst_Safety::typeInto(WindowId window, const QString &keys)
 {
     display->activate(window);
-    if (!QTest::qWaitFor([&] { return display->activeWindow() == window; }, WindowTimeoutMs))
+    if (!QTest::qWaitFor([&] { return display->activeWindow() == window; }, windowTimeoutMs))
         return false;
     display->pressKeys({keys});
     return true;
@@ -325,26 +325,26 @@ bool tst_Safety::typeInto(WindowId window, const QString &keys)
 
 void tst_Safety::opensNoFileForWriting()
 {
-    const QList<SystemCall> openings = OpeningsForWriting(trace());
-    QVERIFY2(openings.isEmpty(), Listed(openings, "opened for writing").constData());
+    const QList<SystemCall> openings = openingsForWriting(trace());
+    QVERIFY2(openings.isEmpty(), listed(openings, "opened for writing").constData());
 }
 
 void tst_Safety::changesNoPath()
 {
-    const QList<SystemCall> changes = PathChanges(trace());
-    QVERIFY2(changes.isEmpty(), Listed(changes, "created, renamed or removed").constData());
+    const QList<SystemCall> changes = pathChanges(trace());
+    QVERIFY2(changes.isEmpty(), listed(changes, "created, renamed or removed").constData());
 }
 
 void tst_Safety::connectsToTheDisplayAlone()
 {
-    const QList<SystemCall> sockets = ConnectionsBeyondTheDisplay(trace(), server.displayNumber(), sessionBus);
-    QVERIFY2(sockets.isEmpty(), Listed(sockets, "sockets beyond the X display").constData());
+    const QList<SystemCall> sockets = connectionsBeyondTheDisplay(trace(), server.displayNumber(), sessionBus);
+    QVERIFY2(sockets.isEmpty(), listed(sockets, "sockets beyond the X display").constData());
 }
 
 void tst_Safety::startsNoOtherProcess()
 {
-    const QList<SystemCall> processes = OtherProcesses(trace());
-    QVERIFY2(processes.isEmpty(), Listed(processes, "other processes and programs").constData());
+    const QList<SystemCall> processes = otherProcesses(trace());
+    QVERIFY2(processes.isEmpty(), listed(processes, "other processes and programs").constData());
 }
 
 // Nothing is waited for that the session lacks. The margin takes in what strace and a busy
@@ -364,37 +364,37 @@ void tst_Safety::copiesRunIndependently()
     std::array<WindowId, 3> mainWindows{};
     for (ProgramProcess &copy : copies) {
         copy.setProcessEnvironment(display->environment());
-        copy.start(ProgramPath, {});
-        QVERIFY2(copy.waitForStarted(WindowTimeoutMs), qPrintable(copy.errorString()));
+        copy.start(programPath, {});
+        QVERIFY2(copy.waitForStarted(windowTimeoutMs), qPrintable(copy.errorString()));
     }
     for (std::size_t i = 0; i < copies.size(); ++i) {
-        QTRY_VERIFY_WITH_TIMEOUT((mainWindows[i] = display->visibleWindow(MainTitle, copies[i].processId())) != 0,
-                                 WindowTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT((mainWindows[i] = display->visibleWindow(mainTitle, copies[i].processId())) != 0,
+                                 windowTimeoutMs);
     }
 
     // The first copy shows its Results window, which holds up its own main window alone.
     QVERIFY(typeInto(mainWindows[0], QStringLiteral("Return")));
     WindowId firstResults = 0;
-    QTRY_VERIFY_WITH_TIMEOUT((firstResults = display->visibleWindow(ResultsTitle, copies[0].processId())) != 0,
-                             WindowTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT((firstResults = display->visibleWindow(resultsTitle, copies[0].processId())) != 0,
+                             windowTimeoutMs);
 
     // Closing the second copy's main window meanwhile ends that copy, and only that copy.
     QVERIFY(typeInto(mainWindows[1], QStringLiteral("alt+F4")));
-    QCOMPARE(HowItEnded(copies[1]), QStringLiteral("exit code 0"));
+    QCOMPARE(howItEnded(copies[1]), QStringLiteral("exit code 0"));
     QCOMPARE(copies[0].state(), QProcess::Running);
     QCOMPARE(copies[2].state(), QProcess::Running);
-    QCOMPARE(display->visibleWindow(MainTitle, copies[0].processId()), mainWindows[0]);
-    QCOMPARE(display->visibleWindow(ResultsTitle, copies[0].processId()), firstResults);
-    QCOMPARE(display->visibleWindow(MainTitle, copies[2].processId()), mainWindows[2]);
+    QCOMPARE(display->visibleWindow(mainTitle, copies[0].processId()), mainWindows[0]);
+    QCOMPARE(display->visibleWindow(resultsTitle, copies[0].processId()), firstResults);
+    QCOMPARE(display->visibleWindow(mainTitle, copies[2].processId()), mainWindows[2]);
 
     // The others then close as a copy on its own does.
     QVERIFY(typeInto(firstResults, QStringLiteral("alt+F4")));
-    QTRY_COMPARE_WITH_TIMEOUT(display->visibleWindow(ResultsTitle, copies[0].processId()), WindowId(0),
-                              WindowTimeoutMs);
+    QTRY_COMPARE_WITH_TIMEOUT(display->visibleWindow(resultsTitle, copies[0].processId()), WindowId(0),
+                              windowTimeoutMs);
     QVERIFY(typeInto(mainWindows[0], QStringLiteral("alt+F4")));
-    QCOMPARE(HowItEnded(copies[0]), QStringLiteral("exit code 0"));
+    QCOMPARE(howItEnded(copies[0]), QStringLiteral("exit code 0"));
     QVERIFY(typeInto(mainWindows[2], QStringLiteral("alt+F4")));
-    QCOMPARE(HowItEnded(copies[2]), QStringLiteral("exit code 0"));
+    QCOMPARE(howItEnded(copies[2]), QStringLiteral("exit code 0"));
 }
 
 QTEST_GUILESS_MAIN(tst_Safety)

@@ -18,8 +18,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int TimeoutMs = 10000;
-const QString AssetsFolder = QStringLiteral(MORVALEN_ASSETS_DIR);
+constexpr int timeoutMs = 10000;
+const QString assetsFolder = QStringLiteral(MORVALEN_ASSETS_DIR);
 
 // A window of the program and what it shows: its size and where its picture sits, at 100 %.
 struct ShownWindow
@@ -30,18 +30,18 @@ struct ShownWindow
     QString pictureName;
 };
 
-const ShownWindow MainWindow{u"Morvalen"_s, {890, 738}, {24, 125, 450, 596}, u"opening-diagram"_s};
-const ShownWindow ResultsWindow{u"Results"_s, {647, 407}, {0, 0, 647, 407}, u"results-table"_s};
+const ShownWindow mainWindowLayout{u"Morvalen"_s, {890, 738}, {24, 125, 450, 596}, u"opening-diagram"_s};
+const ShownWindow resultsWindowLayout{u"Results"_s, {647, 407}, {0, 0, 647, 407}, u"results-table"_s};
 
-QImage Decoded(const QString &fileName)
+QImage decodedPicture(const QString &fileName)
 {
-    QFile file(AssetsFolder + u'/' + fileName);
+    QFile file(assetsFolder + u'/' + fileName);
     if (!file.open(QIODevice::ReadOnly))
         return {};
-    return TJPEGImage(file.readAll()).Bitmap();
+    return TJPEGImage(file.readAll()).bitmap();
 }
 
-double MeanDifference(const QImage &a, const QImage &b)
+double meanDifference(const QImage &a, const QImage &b)
 {
     double total = 0;
     for (int y = 0; y < a.height(); ++y) {
@@ -55,7 +55,7 @@ double MeanDifference(const QImage &a, const QImage &b)
     return total / (3.0 * a.width() * a.height());
 }
 
-int Scaled(int length, qreal ratio)
+int scaledFont(int length, qreal ratio)
 {
     return qRound(length * ratio);
 }
@@ -85,7 +85,7 @@ void tst_ScreenDensity::initTestCase()
     // Room for the main window at 200 %.
     QVERIFY2(server.start(QSize(2560, 1920)), qPrintable(server.errorString()));
     display.emplace(server.displayName());
-    QTRY_VERIFY_WITH_TIMEOUT(display->hasWindowManager(), TimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(display->hasWindowManager(), timeoutMs);
 }
 
 void tst_ScreenDensity::cleanup()
@@ -93,7 +93,7 @@ void tst_ScreenDensity::cleanup()
     program.kill();
     program.waitForFinished();
     display->setResources(QString());
-    QTRY_VERIFY_WITH_TIMEOUT(display->clientWindows().isEmpty(), TimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(display->clientWindows().isEmpty(), timeoutMs);
 }
 
 void tst_ScreenDensity::shownAtTheScreensResolution_data()
@@ -121,9 +121,9 @@ void tst_ScreenDensity::shownAtTheScreensResolution()
     program.start(QStringLiteral(MORVALEN_EXECUTABLE), {});
     QVERIFY2(program.waitForStarted(), qPrintable(program.errorString()));
 
-    const WindowId mainWindow = waitForActiveWindow(MainWindow.title);
+    const WindowId mainWindow = waitForActiveWindow(mainWindowLayout.title);
     QVERIFY2(mainWindow, "the main window did not show");
-    checkWindow(MainWindow, mainWindow, ratio);
+    checkWindow(mainWindowLayout, mainWindow, ratio);
     if (QTest::currentTestFailed())
         return;
     // Every size a desktop asks for, whatever the density.
@@ -134,32 +134,32 @@ void tst_ScreenDensity::shownAtTheScreensResolution()
     QCOMPARE(iconSides, (QList<int>{16, 32, 48, 64, 128, 256}));
 
     display->pressKeys({u"Return"_s});
-    const WindowId results = waitForActiveWindow(ResultsWindow.title);
+    const WindowId results = waitForActiveWindow(resultsWindowLayout.title);
     QVERIFY2(results, "Return opened no Results window");
-    checkWindow(ResultsWindow, results, ratio);
+    checkWindow(resultsWindowLayout, results, ratio);
 }
 
 // The window's client area in device pixels, and its picture as the ratio calls for it.
 void tst_ScreenDensity::checkWindow(const ShownWindow &window, WindowId id, qreal ratio)
 {
     // Qt converts a window's edges to device pixels one by one, which may take a pixel off.
-    const QSize expected(Scaled(window.clientSize.width(), ratio), Scaled(window.clientSize.height(), ratio));
+    const QSize expected(scaledFont(window.clientSize.width(), ratio), scaledFont(window.clientSize.height(), ratio));
     QSize client;
     QTRY_VERIFY_WITH_TIMEOUT(
         (client = display->clientArea(id).size(), std::abs(client.width() - expected.width()) <= 1
                                                  && std::abs(client.height() - expected.height()) <= 1),
-        TimeoutMs);
+        timeoutMs);
 
-    const QRect area(Scaled(window.picture.x(), ratio), Scaled(window.picture.y(), ratio),
-                     Scaled(window.picture.width(), ratio), Scaled(window.picture.height(), ratio));
-    const QImage own = Decoded(window.pictureName + u".jpg"_s);
-    const QImage twice = Decoded(window.pictureName + u"@2x.jpg"_s);
+    const QRect area(scaledFont(window.picture.x(), ratio), scaledFont(window.picture.y(), ratio),
+                     scaledFont(window.picture.width(), ratio), scaledFont(window.picture.height(), ratio));
+    const QImage own = decodedPicture(window.pictureName + u".jpg"_s);
+    const QImage twice = decodedPicture(window.pictureName + u"@2x.jpg"_s);
     QVERIFY(!own.isNull() && !twice.isNull());
     QImage shown;
     QTRY_VERIFY_WITH_TIMEOUT(
         (shown = display->capture(id).copy(area).convertToFormat(QImage::Format_RGB32),
          ratio == 1 ? shown == own : ratio == 2 ? shown == twice : !shown.isNull()),
-        TimeoutMs);
+        timeoutMs);
     if (ratio == 1 || ratio == 2)
         return;
     // In between, the drawing at twice the size, reduced: close to it, and clearly closer than
@@ -167,8 +167,8 @@ void tst_ScreenDensity::checkWindow(const ShownWindow &window, WindowId id, qrea
     const auto resampled = [&area](const QImage &drawing) {
         return drawing.scaled(area.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     };
-    const double fromTwice = MeanDifference(shown, resampled(twice));
-    const double fromOwn = MeanDifference(shown, resampled(own));
+    const double fromTwice = meanDifference(shown, resampled(twice));
+    const double fromOwn = meanDifference(shown, resampled(own));
     QVERIFY2(fromTwice < 1 && fromTwice * 2 < fromOwn,
              qPrintable(u"%1 from the drawing at twice the size, %2 from the picture"_s
                             .arg(fromTwice).arg(fromOwn)));
@@ -182,7 +182,7 @@ WindowId tst_ScreenDensity::waitForActiveWindow(const QString &title) const
             window = display->visibleWindow(title, program.processId());
             return window != 0 && display->activeWindow() == window;
         },
-        TimeoutMs);
+        timeoutMs);
     return shown ? window : 0;
 }
 

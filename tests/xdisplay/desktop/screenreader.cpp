@@ -10,12 +10,12 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int StartTimeoutMs = 30000;
+constexpr int startTimeoutMs = 30000;
 
-const QString RegistryService = u"org.a11y.atspi.Registry"_s;
-const QString RootPath = u"/org/a11y/atspi/accessible/root"_s;
-const QString AccessibleInterface = u"org.a11y.atspi.Accessible"_s;
-constexpr quint32 LabelledBy = 2; // AT-SPI's relation "labelled by"
+const QString registryService = u"org.a11y.atspi.Registry"_s;
+const QString rootPath = u"/org/a11y/atspi/accessible/root"_s;
+const QString accessibleInterface = u"org.a11y.atspi.Accessible"_s;
+constexpr quint32 labelledByRelation = 2; // AT-SPI's relation "labelled by"
 
 // AT-SPI's relation: its type and the objects it points to.
 struct AccessibleRelation
@@ -64,7 +64,7 @@ static const QDBusArgument &operator>>(const QDBusArgument &argument, Accessible
 namespace {
 
 // The first value a method returns; an invalid one when the call fails.
-QVariant Call(const QDBusConnection &bus, const QString &service, const QString &path,
+QVariant callMethod(const QDBusConnection &bus, const QString &service, const QString &path,
               const QString &interface, const QString &method, const QVariantList &arguments = {})
 {
     QDBusMessage call = QDBusMessage::createMethodCall(service, path, interface, method);
@@ -76,7 +76,7 @@ QVariant Call(const QDBusConnection &bus, const QString &service, const QString 
 }
 
 template <class T>
-T Demarshalled(const QVariant &value)
+T demarshalled(const QVariant &value)
 {
     if (!value.canConvert<QDBusArgument>())
         return {};
@@ -93,7 +93,7 @@ ScreenReaderSession::~ScreenReaderSession()
     // The accessibility bus and its registry leave with the session bus.
     if (sessionBus.state() != QProcess::NotRunning) {
         sessionBus.terminate();
-        if (!sessionBus.waitForFinished(StartTimeoutMs))
+        if (!sessionBus.waitForFinished(startTimeoutMs))
             sessionBus.kill();
     }
 }
@@ -111,7 +111,7 @@ bool ScreenReaderSession::start(const QProcessEnvironment &environment)
     sessionBus.setStandardErrorFile(QProcess::nullDevice());
     sessionBus.start(u"dbus-daemon"_s, {u"--session"_s, u"--nofork"_s, u"--print-address=1"_s,
                                         u"--address=unix:path="_s + socket});
-    const QDeadlineTimer deadline(StartTimeoutMs);
+    const QDeadlineTimer deadline(startTimeoutMs);
     while (!sessionBus.canReadLine() && sessionBus.waitForReadyRead(int(deadline.remainingTime()))) {
     }
     address = QString::fromUtf8(sessionBus.readLine().trimmed());
@@ -134,7 +134,7 @@ bool ScreenReaderSession::start(const QProcessEnvironment &environment)
         return false;
     }
     const QString accessibilityAddress =
-        Call(session, status, statusPath, status, u"GetAddress"_s).toString();
+        callMethod(session, status, statusPath, status, u"GetAddress"_s).toString();
     accessibilityBus = QDBusConnection::connectToBus(accessibilityAddress, u"accessibility bus"_s);
     if (!accessibilityBus.isConnected()) {
         error = u"cannot reach the accessibility bus at "_s + accessibilityAddress;
@@ -157,8 +157,8 @@ AccessibleObject ScreenReaderSession::window(qint64 processId, const QString &ti
 {
     // Every program that screen readers may read is a child of the registry's root.
     for (const AccessibleObject &program :
-         children({RegistryService, QDBusObjectPath(RootPath)})) {
-        const QVariant owner = Call(accessibilityBus, u"org.freedesktop.DBus"_s,
+         children({registryService, QDBusObjectPath(rootPath)})) {
+        const QVariant owner = callMethod(accessibilityBus, u"org.freedesktop.DBus"_s,
                                     u"/org/freedesktop/DBus"_s, u"org.freedesktop.DBus"_s,
                                     u"GetConnectionUnixProcessID"_s, {program.service});
         if (owner.toLongLong() != processId)
@@ -185,20 +185,20 @@ QList<AccessibleObject> ScreenReaderSession::descendants(const AccessibleObject 
 
 QString ScreenReaderSession::name(const AccessibleObject &object) const
 {
-    const QVariant name = Call(accessibilityBus, object.service, object.path.path(),
+    const QVariant name = callMethod(accessibilityBus, object.service, object.path.path(),
                                u"org.freedesktop.DBus.Properties"_s, u"Get"_s,
-                               {AccessibleInterface, u"Name"_s});
+                               {accessibleInterface, u"Name"_s});
     return name.value<QDBusVariant>().variant().toString();
 }
 
 QList<AccessibleObject> ScreenReaderSession::labelledBy(const AccessibleObject &object) const
 {
     QList<AccessibleObject> labels;
-    const auto relations = Demarshalled<QList<AccessibleRelation>>(
-        Call(accessibilityBus, object.service, object.path.path(), AccessibleInterface,
+    const auto relations = demarshalled<QList<AccessibleRelation>>(
+        callMethod(accessibilityBus, object.service, object.path.path(), accessibleInterface,
              u"GetRelationSet"_s));
     for (const AccessibleRelation &relation : relations) {
-        if (relation.type == LabelledBy)
+        if (relation.type == labelledByRelation)
             labels.append(relation.targets);
     }
     return labels;
@@ -206,12 +206,12 @@ QList<AccessibleObject> ScreenReaderSession::labelledBy(const AccessibleObject &
 
 QList<AccessibleObject> ScreenReaderSession::children(const AccessibleObject &object) const
 {
-    return Demarshalled<QList<AccessibleObject>>(Call(
-        accessibilityBus, object.service, object.path.path(), AccessibleInterface, u"GetChildren"_s));
+    return demarshalled<QList<AccessibleObject>>(callMethod(
+        accessibilityBus, object.service, object.path.path(), accessibleInterface, u"GetChildren"_s));
 }
 
 quint32 ScreenReaderSession::role(const AccessibleObject &object) const
 {
-    return Call(accessibilityBus, object.service, object.path.path(), AccessibleInterface,
+    return callMethod(accessibilityBus, object.service, object.path.path(), accessibleInterface,
                 u"GetRole"_s).toUInt();
 }

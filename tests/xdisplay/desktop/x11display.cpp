@@ -8,9 +8,9 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // A tool answers within this time, or is taken to have nothing to say.
-constexpr int ToolTimeoutMs = 30000;
+constexpr int toolTimeoutMs = 30000;
 
-const QStringList Root{u"-root"_s};
+const QStringList rootWindow{u"-root"_s};
 
 QStringList windowTarget(WindowId window)
 {
@@ -20,32 +20,32 @@ QStringList windowTarget(WindowId window)
 } // namespace
 
 X11Display::X11Display(const QString &name)
-    : m_environment(QProcessEnvironment::systemEnvironment())
+    : programEnvironment(QProcessEnvironment::systemEnvironment())
 {
-    m_environment.insert(u"DISPLAY"_s, name);
+    programEnvironment.insert(u"DISPLAY"_s, name);
     for (const QString &other : {u"QT_QPA_PLATFORM"_s, u"WAYLAND_DISPLAY"_s, u"QT_SCALE_FACTOR"_s,
                                  u"QT_SCREEN_SCALE_FACTORS"_s})
-        m_environment.remove(other);
+        programEnvironment.remove(other);
 }
 
 QProcessEnvironment X11Display::environment() const
 {
-    return m_environment;
+    return programEnvironment;
 }
 
 bool X11Display::hasWindowManager() const
 {
-    return !numbers(Root, u"_NET_SUPPORTING_WM_CHECK"_s).isEmpty();
+    return !numbers(rootWindow, u"_NET_SUPPORTING_WM_CHECK"_s).isEmpty();
 }
 
 QList<WindowId> X11Display::clientWindows() const
 {
-    return numbers(Root, u"_NET_CLIENT_LIST"_s);
+    return numbers(rootWindow, u"_NET_CLIENT_LIST"_s);
 }
 
 WindowId X11Display::activeWindow() const
 {
-    return numbers(Root, u"_NET_ACTIVE_WINDOW"_s).value(0);
+    return numbers(rootWindow, u"_NET_ACTIVE_WINDOW"_s).value(0);
 }
 
 WindowId X11Display::visibleWindow(const QString &title, qint64 processId) const
@@ -62,7 +62,7 @@ WindowId X11Display::visibleWindow(const QString &title, qint64 processId) const
 QRect X11Display::workArea() const
 {
     // One x, y, width, height per desktop; the program opens on the first.
-    const QList<quint32> area = numbers(Root, u"_NET_WORKAREA"_s);
+    const QList<quint32> area = numbers(rootWindow, u"_NET_WORKAREA"_s);
     if (area.size() < 4)
         return {};
     return QRect(int(area[0]), int(area[1]), int(area[2]), int(area[3]));
@@ -202,15 +202,15 @@ QByteArray X11Display::run(const QString &program, const QStringList &arguments,
                            const QByteArray &input) const
 {
     QProcess process;
-    process.setProcessEnvironment(m_environment);
+    process.setProcessEnvironment(programEnvironment);
     process.start(program, arguments);
-    if (!process.waitForStarted(ToolTimeoutMs)) {
+    if (!process.waitForStarted(toolTimeoutMs)) {
         qWarning("%s: %s", qPrintable(program), qPrintable(process.errorString()));
         return {};
     }
     process.write(input);
     process.closeWriteChannel();
-    if (!process.waitForFinished(ToolTimeoutMs)) {
+    if (!process.waitForFinished(toolTimeoutMs)) {
         qWarning("%s %s: no answer", qPrintable(program), qPrintable(arguments.join(u' ')));
         process.kill();
         process.waitForFinished();

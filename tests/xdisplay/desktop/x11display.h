@@ -65,5 +65,5 @@ private:
     // The numbers in a property's value; empty when the property is not set.
     QList<quint32> numbers(const QStringList &target, const QString &property) const;
 
-    QProcessEnvironment m_environment;
+    QProcessEnvironment programEnvironment;
 };

@@ -7,14 +7,14 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int StartTimeoutMs = 30000;
+constexpr int startTimeoutMs = 30000;
 
-void Stop(QProcess &process)
+void stopProcess(QProcess &process)
 {
     if (process.state() == QProcess::NotRunning)
         return;
     process.terminate();
-    if (!process.waitForFinished(StartTimeoutMs)) {
+    if (!process.waitForFinished(startTimeoutMs)) {
         process.kill();
         process.waitForFinished();
     }
@@ -24,8 +24,8 @@ void Stop(QProcess &process)
 
 XServer::~XServer()
 {
-    Stop(windowManager);
-    Stop(server);
+    stopProcess(windowManager);
+    stopProcess(server);
 }
 
 bool XServer::start(QSize screenSize)
@@ -38,7 +38,7 @@ bool XServer::start(QSize screenSize)
     const QString screen = u"%1x%2x24"_s.arg(screenSize.width()).arg(screenSize.height());
     server.start(u"Xvfb"_s, {u"-displayfd"_s, u"1"_s, u"-noreset"_s, u"-screen"_s, u"0"_s, screen,
                              u"-dpi"_s, u"96"_s, u"-nolisten"_s, u"tcp"_s});
-    const QDeadlineTimer deadline(StartTimeoutMs);
+    const QDeadlineTimer deadline(startTimeoutMs);
     while (!server.canReadLine() && server.waitForReadyRead(int(deadline.remainingTime()))) {
     }
     bool isNumber = false;
@@ -60,7 +60,7 @@ bool XServer::start(QSize screenSize)
     windowManager.setStandardOutputFile(QProcess::nullDevice());
     windowManager.setStandardErrorFile(QProcess::nullDevice());
     windowManager.start(u"openbox"_s, {u"--sm-disable"_s});
-    if (!windowManager.waitForStarted(StartTimeoutMs)) {
+    if (!windowManager.waitForStarted(startTimeoutMs)) {
         error = u"openbox did not start: "_s + windowManager.errorString();
         return false;
     }
