@@ -151,14 +151,10 @@ void tst_JPEGImage::pictures_data()
     QTest::newRow("colour baseline 4:2:0") << colourStream() << QSize(61, 45) << false << false;
     QTest::newRow("as wide as allowed, 8192 x 8")
         << encodeGreyProgressive(quadrantPicture(8192, 8)) << QSize(8192, 8) << true << true;
-#ifdef OPENING_DIAGRAM_JPG
     QTest::newRow("opening diagram") << readFile(QStringLiteral(OPENING_DIAGRAM_JPG))
                                      << QSize(450, 596) << true << false;
-#endif
-#ifdef RESULTS_TABLE_JPG
     QTest::newRow("results table") << readFile(QStringLiteral(RESULTS_TABLE_JPG))
                                    << QSize(647, 407) << false << false;
-#endif
 }
 
 void tst_JPEGImage::headerFacts_data()

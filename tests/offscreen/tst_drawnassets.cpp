@@ -1,6 +1,7 @@
 // What drawassets makes: the pictures drawn at twice the size for screens of twice the
 // density, measured against the 1x pictures, and assets/ as drawassets draws it now.
 #include "JPEGImage.h"
+#include "imagecomparison.h"
 
 #include <QDirIterator>
 #include <QFile>
@@ -142,22 +143,6 @@ QImage shifted(const QImage &picture, QPoint by)
     moved.fill(Qt::white);
     QPainter(&moved).drawImage(by, picture);
     return moved;
-}
-
-// The mean difference of the red, green and blue levels over the area both pictures cover.
-double meanDifference(const QImage &a, const QImage &b)
-{
-    const QSize common = a.size().boundedTo(b.size());
-    qint64 sum = 0;
-    for (int y = 0; y < common.height(); ++y) {
-        const auto *rowA = reinterpret_cast<const QRgb *>(a.constScanLine(y));
-        const auto *rowB = reinterpret_cast<const QRgb *>(b.constScanLine(y));
-        for (int x = 0; x < common.width(); ++x) {
-            sum += std::abs(qRed(rowA[x]) - qRed(rowB[x])) + std::abs(qGreen(rowA[x]) - qGreen(rowB[x]))
-                    + std::abs(qBlue(rowA[x]) - qBlue(rowB[x]));
-        }
-    }
-    return double(sum) / (3.0 * common.width() * common.height());
 }
 
 // Of the sharp steps between neighbouring pixels, across and down, the share that lies

@@ -2,6 +2,7 @@
 // meets them when it is moved from one to the next: each picture is shown from the drawing
 // the ratio calls for, at the screen's own resolution, and no text is cut off.
 #include "JPEGImage.h"
+#include "imagecomparison.h"
 #include "ProgramWindows.h"
 
 #include <QApplication>
@@ -11,23 +12,6 @@
 #include <cmath>
 
 namespace {
-
-// How far apart two images of the same size are: the mean difference of their channels.
-double meanDifference(const QImage &a, const QImage &b)
-{
-    const QImage first = a.convertToFormat(QImage::Format_RGB32);
-    const QImage second = b.convertToFormat(QImage::Format_RGB32);
-    double total = 0;
-    for (int y = 0; y < first.height(); ++y) {
-        const auto *p = reinterpret_cast<const QRgb *>(first.constScanLine(y));
-        const auto *q = reinterpret_cast<const QRgb *>(second.constScanLine(y));
-        for (int x = 0; x < first.width(); ++x) {
-            total += std::abs(qRed(p[x]) - qRed(q[x])) + std::abs(qGreen(p[x]) - qGreen(q[x]))
-                   + std::abs(qBlue(p[x]) - qBlue(q[x]));
-        }
-    }
-    return total / (3.0 * first.width() * first.height());
-}
 
 QImage decodedPicture(const QString &resourcePath)
 {

@@ -1,6 +1,7 @@
 // The two pictures: what their headers say, when they are decoded, what they show, and that
 // the windows show them pixel for pixel whatever the entries hold.
 #include "MessageBoxes.h"
+#include "imagecomparison.h"
 #include "ProgramWindows.h"
 
 #include <QAbstractButton>
@@ -100,23 +101,6 @@ int inkPixels(const QImage &image, const QRect &region, bool inkIsDark)
             ink += (qGray(image.pixel(x, y)) < 128) == inkIsDark;
     }
     return ink;
-}
-
-// Where two images differ first, in words; empty when they are the same.
-QString firstDifference(const QImage &shown, const QImage &expected)
-{
-    if (shown.size() != expected.size())
-        return QString("shown %1x%2, expected %3x%4")
-            .arg(shown.width()).arg(shown.height()).arg(expected.width()).arg(expected.height());
-    for (int y = 0; y < shown.height(); ++y) {
-        for (int x = 0; x < shown.width(); ++x) {
-            if (shown.pixel(x, y) != expected.pixel(x, y))
-                return QString("at (%1,%2) shown %3, expected %4")
-                    .arg(x).arg(y).arg(shown.pixelColor(x, y).name(),
-                                       expected.pixelColor(x, y).name());
-        }
-    }
-    return {};
 }
 
 // Every entry and the selector's edit part.

@@ -1,6 +1,7 @@
 // The built program, driven as a person would drive it: on a private X server of its own under a
 // window manager, seen through the windows the window manager lists and the pixels they show.
 #include "screenreader.h"
+#include "imagecomparison.h"
 #include "x11display.h"
 #include "xserver.h"
 
@@ -55,28 +56,6 @@ QPoint centredPlace(QSize outerSize, const QRect &area)
 {
     return area.topLeft()
         + QPoint((area.width() - outerSize.width()) / 2, (area.height() - outerSize.height()) / 2);
-}
-
-// The first pixel of the shown image that is not as drawn, "" where none is. Pixels are
-// compared premultiplied, within 1 a channel: the way through premultiplied pixels changes the
-// colour of a nearly transparent edge pixel, not what it shows.
-QString firstDifference(const QImage &shown, const QImage &drawn)
-{
-    if (shown.size() != drawn.size())
-        return u"a size of %1 x %2"_s.arg(shown.width()).arg(shown.height());
-    const QImage a = shown.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    const QImage b = drawn.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    for (int y = 0; y < a.height(); ++y) {
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y);
-            const QRgb q = b.pixel(x, y);
-            if (std::abs(qRed(p) - qRed(q)) > 1 || std::abs(qGreen(p) - qGreen(q)) > 1
-                || std::abs(qBlue(p) - qBlue(q)) > 1 || std::abs(qAlpha(p) - qAlpha(q)) > 1)
-                return u"%1 at (%2, %3) where %4 is drawn"_s.arg(p, 8, 16, QChar(u'0'))
-                    .arg(x).arg(y).arg(q, 8, 16, QChar(u'0'));
-        }
-    }
-    return {};
 }
 
 } // namespace
@@ -188,7 +167,9 @@ void tst_EndToEnd::bothWindowsCarryTheApplicationIcon()
     for (const QImage &icon : icons) {
         sides.append(icon.width());
         const QString drawn = u"%1/morvalen-%2.png"_s.arg(MORVALEN_ICONS_DIR).arg(icon.width());
-        const QString difference = firstDifference(icon, QImage(drawn));
+        // Within 1 a channel: the way through premultiplied pixels changes the colour of a
+        // nearly transparent edge pixel, not what it shows.
+        const QString difference = firstDifference(icon, QImage(drawn), 1);
         QVERIFY2(difference.isEmpty(), qPrintable(drawn + u": "_s + difference));
     }
     std::ranges::sort(sides);

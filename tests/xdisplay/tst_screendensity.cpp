@@ -3,6 +3,7 @@
 // sizes in device pixels, and their pictures show at the screen's own resolution: pixel for
 // pixel at 100 and 200 %, and from the drawing at twice the size in between.
 #include "JPEGImage.h"
+#include "imagecomparison.h"
 #include "x11display.h"
 #include "xserver.h"
 
@@ -39,20 +40,6 @@ QImage decodedPicture(const QString &fileName)
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return TJPEGImage(file.readAll()).bitmap();
-}
-
-double meanDifference(const QImage &a, const QImage &b)
-{
-    double total = 0;
-    for (int y = 0; y < a.height(); ++y) {
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y);
-            const QRgb q = b.pixel(x, y);
-            total += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q))
-                   + std::abs(qBlue(p) - qBlue(q));
-        }
-    }
-    return total / (3.0 * a.width() * a.height());
 }
 
 int scaledFont(int length, qreal ratio)

@@ -1,0 +1,13 @@
+// How the tests compare a picture shown with the one expected.
+#pragma once
+
+#include <QImage>
+#include <QString>
+
+// Where two images first differ by more than the tolerance in a channel, alpha included,
+// compared premultiplied, in words; empty where they do not.
+QString firstDifference(const QImage &shown, const QImage &expected, int tolerance = 0);
+
+// The mean difference of the red, green and blue channels, in levels of 255, over the area the
+// two images have in common.
+double meanDifference(const QImage &a, const QImage &b);
