@@ -8,6 +8,8 @@ namespace {
 
 const TFont Tahoma16{.Name = QStringLiteral("Tahoma"), .Height = -16};
 
+// The definition reads as the window's table of settings and controls.
+// clang-format off
 const TFormDefinition Form1Definition{
     .Name = QStringLiteral("Form1"),
     .Caption = QStringLiteral("Morvalen"),
@@ -80,6 +82,7 @@ const TFormDefinition Form1Definition{
          .Caption = QStringLiteral("0.25"), .Font = Tahoma16, .TabOrder = 6},
     },
 };
+// clang-format on
 
 } // namespace
 

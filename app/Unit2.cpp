@@ -4,6 +4,8 @@ TForm2 *Form2 = nullptr;
 
 namespace {
 
+// The definition reads as the window's table of settings and controls.
+// clang-format off
 const TFormDefinition Form2Definition{
     .Name = QStringLiteral("Form2"),
     .Caption = QStringLiteral("Results"),
@@ -19,6 +21,7 @@ const TFormDefinition Form2Definition{
          .Picture = QStringLiteral(":/pictures/results-table.jpg")},
     },
 };
+// clang-format on
 
 } // namespace
 

@@ -125,6 +125,8 @@ void tst_Application::windowThatCannotBeCreatedEndsTheProgram()
 
 void tst_Application::failedStartIsSaidInOneLine_data()
 {
+    // Rows of cases, laid out as a table.
+    // clang-format off
     QTest::addColumn<QString>("display");
     QTest::addColumn<QString>("platform");
     QTest::addColumn<QString>("said");
@@ -136,6 +138,7 @@ void tst_Application::failedStartIsSaidInOneLine_data()
     QTest::newRow("a platform plugin that is not installed")
         << ":987" << "bogus"
         << "morvalen: Qt has no platform plugin \"bogus\" (set in QT_QPA_PLATFORM); it has: ";
+    // clang-format on
 }
 
 // Whatever keeps Qt from starting is said in one line that names it, and the program ends
@@ -168,6 +171,8 @@ void tst_Application::failedStartIsSaidInOneLine()
 // The reasons a display at hand cannot bring about.
 void tst_Application::startFailureText_data()
 {
+    // Rows of cases, laid out as a table.
+    // clang-format off
     QTest::addColumn<QList<TQtMessage>>("said");
     QTest::addColumn<QString>("fatal");
     QTest::addColumn<QString>("text");
@@ -182,6 +187,7 @@ void tst_Application::startFailureText_data()
         << QList<TQtMessage>{{QtWarningMsg, "default", "QStandardPaths: something"}}
         << "Cannot mix incompatible Qt library (6.4.2) with this library (6.5.0)\nmore"
         << "Qt could not start: Cannot mix incompatible Qt library (6.4.2) with this library (6.5.0)";
+    // clang-format on
 }
 
 void tst_Application::startFailureText()

@@ -19,6 +19,8 @@ private slots:
 
 void tst_ErrorReports::title_data()
 {
+    // Rows of cases, laid out as a table.
+    // clang-format off
     QTest::addColumn<QString>("fileName");
     QTest::addColumn<QString>("title");
     QTest::newRow("plain name") << "morvalen" << "morvalen";
@@ -27,6 +29,7 @@ void tst_ErrorReports::title_data()
     QTest::newRow("up to the first full stop") << "Window.Sizer.v2" << "Window";
     QTest::newRow("first letter kept as it is") << "mORVALEN" << "morvalen";
     QTest::newRow("no name") << "" << "";
+    // clang-format on
 }
 
 void tst_ErrorReports::title()
@@ -38,6 +41,8 @@ void tst_ErrorReports::title()
 
 void tst_ErrorReports::messageText_data()
 {
+    // Rows of cases, laid out as a table.
+    // clang-format off
     QTest::addColumn<QString>("outer");
     QTest::addColumn<QString>("inner"); // empty: no nested cause
     QTest::addColumn<QString>("text");
@@ -49,6 +54,7 @@ void tst_ErrorReports::messageText_data()
     QTest::newRow("not after a hyphen") << "Failed -" << "" << "Failed -";
     QTest::newRow("empty stays empty") << "" << "" << "";
     QTest::newRow("the innermost cause's message") << "Outer" << "Inner" << "Inner.";
+    // clang-format on
 }
 
 void tst_ErrorReports::messageText()

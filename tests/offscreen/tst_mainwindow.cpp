@@ -259,6 +259,8 @@ void tst_MainWindow::titleFollowsTheWidth()
 
 void tst_MainWindow::fieldsAreNamedAfterTheirLabels_data()
 {
+    // Rows of cases, laid out as a table.
+    // clang-format off
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("label");
     QTest::addColumn<QString>("accessibleName");
@@ -268,6 +270,7 @@ void tst_MainWindow::fieldsAreNamedAfterTheirLabels_data()
     QTest::newRow("sealant gap") << "Edit3" << "Label6" << "Sealant Gap (in inches) *";
     QTest::newRow("height") << "Edit4" << "Label7" << "Height (in inches)*";
     QTest::newRow("casing size") << "Edit5" << "Label8" << "Casing Size *";
+    // clang-format on
 }
 
 void tst_MainWindow::fieldsAreNamedAfterTheirLabels()
@@ -382,6 +385,8 @@ void tst_MainWindow::arrowKeysOnTheButtonMoveTheFocus()
 
 void tst_MainWindow::selectorTyping_data()
 {
+    // Rows of cases, laid out as a table.
+    // clang-format off
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QList<QKeyCombination>>("thenKeys");
     QTest::addColumn<QString>("text");
@@ -408,6 +413,7 @@ void tst_MainWindow::selectorTyping_data()
         << -1;
     QTest::newRow("free text is kept on Enter")
         << "Zero offsets" << Keys{Qt::Key_Return} << "Zero offsets" << "" << 1;
+    // clang-format on
 }
 
 // Keys go to the focused window, as the display server sends them: the selector gets them
@@ -442,12 +448,15 @@ void tst_MainWindow::selectorTyping()
 
 void tst_MainWindow::selectorCompletesOnlyTyping_data()
 {
+    // Rows of cases, laid out as a table.
+    // clang-format off
     QTest::addColumn<QString>("how");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("selected");
     QTest::newRow("pasted with Ctrl+V: kept as pasted") << "paste" << "rou" << "";
     QTest::newRow("committed by an input method: completed")
         << "input method" << "rough Opening" << "gh Opening";
+    // clang-format on
 }
 
 // Text that arrives other than by typing a key: from the clipboard, or from an input method,

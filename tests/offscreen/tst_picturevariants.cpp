@@ -40,6 +40,8 @@ void tst_PictureVariants::variantForARatio()
 
 void tst_PictureVariants::twiceTheSizePath_data()
 {
+    // Rows of cases, laid out as a table.
+    // clang-format off
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("twice");
     QTest::newRow("before the extension")
@@ -47,6 +49,7 @@ void tst_PictureVariants::twiceTheSizePath_data()
     QTest::newRow("the last dot only") << ":/a.b/table.v2.jpg" << ":/a.b/table.v2@2x.jpg";
     QTest::newRow("a dot in a folder's name is no extension") << ":/a.b/table" << ":/a.b/table@2x";
     QTest::newRow("a hidden file's dot is no extension") << ":/pictures/.table" << ":/pictures/.table@2x";
+    // clang-format on
 }
 
 void tst_PictureVariants::twiceTheSizePath()
