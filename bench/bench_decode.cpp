@@ -31,7 +31,8 @@ public:
     {
         decompressor.err = jpeg_std_error(&errors);
         start();
-        const std::size_t rowBytes = std::size_t(decompressor.output_width) * decompressor.output_components;
+        const std::size_t rowBytes =
+            std::size_t(decompressor.output_width) * decompressor.output_components;
         pixels.resize(rowBytes * decompressor.output_height);
         for (JDIMENSION row = 0; row < decompressor.output_height; ++row)
             rows.push_back(pixels.data() + row * rowBytes);
@@ -56,7 +57,8 @@ private:
                      static_cast<unsigned long>(stream.size()));
         jpeg_read_header(&decompressor, TRUE);
         // The screen's 32-bit pixels, as TJPEGImage decodes them.
-        decompressor.out_color_space = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? JCS_EXT_BGRX : JCS_EXT_XRGB;
+        decompressor.out_color_space =
+            Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? JCS_EXT_BGRX : JCS_EXT_XRGB;
         jpeg_start_decompress(&decompressor);
     }
 
@@ -67,7 +69,7 @@ private:
     std::vector<JSAMPROW> rows;
 };
 
-template<typename Work>
+template <typename Work>
 double milliseconds(Work work)
 {
     const auto start = std::chrono::steady_clock::now();
@@ -121,7 +123,8 @@ QStringList picturePaths(int argc, char **argv)
 int main(int argc, char **argv)
 {
     std::printf("# Decoding: TJPEGImage over the bare libjpeg loop as the floor, medians of %d "
-                "runs each in turn.\n", rounds);
+                "runs each in turn.\n",
+                rounds);
     for (const QString &path : picturePaths(argc, argv)) {
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly)) {
@@ -131,12 +134,11 @@ int main(int argc, char **argv)
         const QByteArray stream = file.readAll();
         const char *coding = TJPEGImage(stream).ProgressiveEncoding() ? "progressive" : "baseline";
         const Timing timing = timeDecoding(stream);
-        std::printf("decoding %s, ms (%s)\t%s\t-\t%s\t%.4f\t%.2f\n",
-                    qPrintable(QFileInfo(path).fileName()), coding,
-                    medianIntervalText(timing.Floor, 3).c_str(),
-                    medianIntervalText(timing.Picture, 3).c_str(),
-                    medianInterval(timing.Picture).median / medianInterval(timing.Floor).median,
-                    target);
+        std::printf(
+            "decoding %s, ms (%s)\t%s\t-\t%s\t%.4f\t%.2f\n", qPrintable(QFileInfo(path).fileName()),
+            coding, medianIntervalText(timing.Floor, 3).c_str(),
+            medianIntervalText(timing.Picture, 3).c_str(),
+            medianInterval(timing.Picture).median / medianInterval(timing.Floor).median, target);
     }
     return 0;
 }

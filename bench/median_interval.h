@@ -27,8 +27,8 @@ inline MedianInterval medianInterval(std::vector<double> samples)
 {
     std::sort(samples.begin(), samples.end());
     const std::size_t count = samples.size();
-    const double median = count % 2 ? samples[count / 2]
-                                    : (samples[count / 2 - 1] + samples[count / 2]) / 2;
+    const double median =
+        count % 2 ? samples[count / 2] : (samples[count / 2 - 1] + samples[count / 2]) / 2;
     // The sample of rank r (counted from 0) lies above the true median when at most r samples
     // fall below it, which is as likely as at most r heads in `count` tosses of a fair coin.
     // The interval is the pair of ranks r and count - 1 - r with the largest r that leaves at

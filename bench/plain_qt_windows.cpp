@@ -63,9 +63,9 @@ public:
         diagram->setGeometry(24, 125, 450, 596);
         // Each field's name above it, as wide as its text.
         const std::pair<QString, int> fieldNames[] = {
-            {u"Calculate Using Known"_s, 144}, {u"Width (in inches)*"_s, 224},
+            {u"Calculate Using Known"_s, 144},   {u"Width (in inches)*"_s, 224},
             {u"Shim Space (in inches)*"_s, 304}, {u"Sealant Gap (in inches) *"_s, 472},
-            {u"Height (in inches)*"_s, 400}, {u"Casing Size *"_s, 544},
+            {u"Height (in inches)*"_s, 400},     {u"Casing Size *"_s, 544},
         };
         for (const auto &[name, top] : fieldNames) {
             QLabel *label = addLabel(name, text);
@@ -79,8 +79,8 @@ public:
         calculate->setAutoDefault(true);
         auto *known = new QComboBox(this);
         known->setEditable(true);
-        known->addItems({u"Overall Unit Size"_s, u"Rough Opening"_s, u"Casing Size"_s,
-                         u"Masonry Opening"_s});
+        known->addItems(
+            {u"Overall Unit Size"_s, u"Rough Opening"_s, u"Casing Size"_s, u"Masonry Opening"_s});
         known->setCurrentIndex(1);
         known->setFont(text);
         known->setGeometry(504, 169, 289, 27);
@@ -90,8 +90,8 @@ public:
         QLineEdit *height = addEdit(u"36\""_s, {504, 424, 193, 27}, text);
         QLineEdit *casingSize = addEdit(u"0.25"_s, {504, 568, 121, 27}, text);
 
-        const QList<QWidget *> tabOrder{calculate, known, width, shimSpace, sealantGap, height,
-                                        casingSize};
+        const QList<QWidget *> tabOrder{calculate,  known,  width,     shimSpace,
+                                        sealantGap, height, casingSize};
         for (qsizetype i = 1; i < tabOrder.size(); ++i)
             setTabOrder(tabOrder[i - 1], tabOrder[i]);
         calculate->setFocus();

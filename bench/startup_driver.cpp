@@ -201,12 +201,13 @@ public:
         const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
         root = screen->root;
         black = screen->black_pixel;
-        const xcb_query_extension_reply_t *damage = xcb_get_extension_data(connection, &xcb_damage_id);
+        const xcb_query_extension_reply_t *damage =
+            xcb_get_extension_data(connection, &xcb_damage_id);
         if (!damage || !damage->present)
             fail("the X server has no Damage extension");
         damageNotify = damage->first_event + XCB_DAMAGE_NOTIFY;
-        free(xcb_damage_query_version_reply(
-            connection, xcb_damage_query_version(connection, 1, 1), nullptr));
+        free(xcb_damage_query_version_reply(connection, xcb_damage_query_version(connection, 1, 1),
+                                            nullptr));
         processAtom = atom("_NET_WM_PID");
         activeAtom = atom("_NET_ACTIVE_WINDOW");
 
@@ -243,11 +244,11 @@ public:
     // Takes the screen as it is now as the screen before the next window.
     void takeScreenPicture()
     {
-        xcb_get_image_reply_t *image = xcb_get_image_reply(
-            connection,
-            xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, root, 0, 0, screenWidth(),
-                          screenHeight(), ~0u),
-            nullptr);
+        xcb_get_image_reply_t *image =
+            xcb_get_image_reply(connection,
+                                xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, root, 0, 0,
+                                              screenWidth(), screenHeight(), ~0u),
+                                nullptr);
         if (!image)
             fail("cannot read the screen");
         const uint32_t *imagePixels = pixels(image);
@@ -257,7 +258,8 @@ public:
 
     // Waits for the first paint of a window of the process, other than the one given; returns
     // that window and the time its paint was seen.
-    std::pair<xcb_window_t, Clock::time_point> waitForPaint(pid_t process, xcb_window_t other = XCB_NONE)
+    std::pair<xcb_window_t, Clock::time_point> waitForPaint(pid_t process,
+                                                            xcb_window_t other = XCB_NONE)
     {
         std::pair<xcb_window_t, Clock::time_point> found{XCB_NONE, {}};
         waitUntil("a window painted by process " + std::to_string(process), [&] {
@@ -274,9 +276,8 @@ public:
 
     void waitUntilActive(xcb_window_t window)
     {
-        waitUntil("the window to become active", [&] {
-            return cardinalProperty(root, activeAtom, XCB_ATOM_WINDOW) == window;
-        });
+        waitUntil("the window to become active",
+                  [&] { return cardinalProperty(root, activeAtom, XCB_ATOM_WINDOW) == window; });
     }
 
 private:
@@ -290,7 +291,8 @@ private:
             // that queue is empty, or a paint queued there would wait out the patience.
             if (handleEvents(xcb_poll_for_queued_event))
                 continue;
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
             if (left.count() <= 0)
                 throw TimedOut("timed out waiting for " + what);
             pollfd display{xcb_get_file_descriptor(connection), POLLIN, 0};
@@ -349,11 +351,11 @@ private:
         bool painted = false;
         if (geometry && place) {
             const int middle = geometry->height / 2;
-            xcb_get_image_reply_t *row = xcb_get_image_reply(
-                connection,
-                xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0, int16_t(middle),
-                              geometry->width, 1, ~0u),
-                nullptr);
+            xcb_get_image_reply_t *row =
+                xcb_get_image_reply(connection,
+                                    xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0,
+                                                  int16_t(middle), geometry->width, 1, ~0u),
+                                    nullptr);
             if (row) { // else not viewable yet
                 painted = differsFromScreenPicture(pixels(row), place->dst_x, place->dst_y + middle,
                                                    geometry->width);
@@ -384,8 +386,14 @@ private:
     }
     static uint32_t colour(uint32_t pixel) { return pixel & 0xffffff; }
 
-    int screenWidth() const { return xcb_setup_roots_iterator(xcb_get_setup(connection)).data->width_in_pixels; }
-    int screenHeight() const { return xcb_setup_roots_iterator(xcb_get_setup(connection)).data->height_in_pixels; }
+    int screenWidth() const
+    {
+        return xcb_setup_roots_iterator(xcb_get_setup(connection)).data->width_in_pixels;
+    }
+    int screenHeight() const
+    {
+        return xcb_setup_roots_iterator(xcb_get_setup(connection)).data->height_in_pixels;
+    }
 
     pid_t processOf(xcb_window_t window)
     {
@@ -409,7 +417,8 @@ private:
     xcb_atom_t atom(const char *name)
     {
         xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(
-            connection, xcb_intern_atom(connection, 0, uint16_t(std::char_traits<char>::length(name)), name),
+            connection,
+            xcb_intern_atom(connection, 0, uint16_t(std::char_traits<char>::length(name)), name),
             nullptr);
         if (!reply)
             fail(std::string("cannot intern ") + name);
@@ -448,7 +457,8 @@ Sample measure(PaintWatch &paintWatch, ReturnKey &returnKey, const Program &prog
         paintWatch.waitUntilActive(mainWindow);
         paintWatch.takeScreenPicture();
         const Clock::time_point pressed = returnKey.press();
-        const Clock::time_point resultsPaint = paintWatch.waitForPaint(process.id(), mainWindow).second;
+        const Clock::time_point resultsPaint =
+            paintWatch.waitForPaint(process.id(), mainWindow).second;
         sample.resultsMs = milliseconds(resultsPaint - pressed);
     }
     sample.peakMiB = process.peakResidentKiB() / 1024.0;
@@ -494,9 +504,9 @@ double median(const std::vector<double> &samples)
 
 // One row: the samples of the programs measured for it ("-" for the others), and the ratio of
 // the program's median over the reference's.
-void printRow(const char *what, const std::vector<double> *floor, const std::vector<double> *plainQt,
-              const std::vector<double> &morvalen, const std::vector<double> &reference,
-              std::optional<double> aim = {})
+void printRow(const char *what, const std::vector<double> *floor,
+              const std::vector<double> *plainQt, const std::vector<double> &morvalen,
+              const std::vector<double> &reference, std::optional<double> aim = {})
 {
     const auto cell = [](const std::vector<double> *samples) {
         return samples ? medianIntervalText(*samples, 1) : std::string("-");
@@ -522,8 +532,8 @@ void printTable(const std::array<Samples, ProgramCount> &samples, int failedRoun
                 "ratio 1.\n");
     printRow("start-up to first paint, ms", &floor.startupMs, &plainQt.startupMs,
              morvalen.startupMs, plainQt.startupMs, startupAim);
-    printRow("Return to Results' first paint, ms", nullptr, &plainQt.resultsMs,
-             morvalen.resultsMs, plainQt.resultsMs, resultsAim);
+    printRow("Return to Results' first paint, ms", nullptr, &plainQt.resultsMs, morvalen.resultsMs,
+             plainQt.resultsMs, resultsAim);
     printRow("peak memory, MiB", &floor.peakMiB, &plainQt.peakMiB, morvalen.peakMiB,
              plainQt.peakMiB, memoryAim);
     printRow("at ratio 2: start-up to first paint, ms", nullptr, nullptr, ratio2.startupMs,

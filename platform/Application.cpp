@@ -13,10 +13,10 @@
 #include <QMessageBox>
 #include <QScreen>
 #include <algorithm>
-#include <iterator>
-#include <new>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
+#include <new>
 
 namespace {
 
@@ -99,7 +99,8 @@ void TApplication::Run()
     TForm *mainForm = MainForm();
     if (!mainForm)
         return;
-    QObject::connect(mainForm, &TForm::closed, QCoreApplication::instance(), &QCoreApplication::quit);
+    QObject::connect(mainForm, &TForm::closed, QCoreApplication::instance(),
+                     &QCoreApplication::quit);
     mainForm->Show();
     QApplication::exec();
 }
@@ -111,5 +112,3 @@ void TApplication::reportCreationFailure(const std::exception &error)
     std::fflush(nullptr);
     std::_Exit(EXIT_FAILURE);
 }
-
-

@@ -53,7 +53,6 @@ private:
     std::vector<CreatedForm> forms;
 };
 
-
 template <class TFormClass>
 void TApplication::CreateForm(TFormClass *&reference)
 {

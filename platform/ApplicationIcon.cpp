@@ -39,7 +39,8 @@ public:
         return QPixmap::fromImage(imageFor(size));
     }
 
-    QPixmap scaledPixmap(const QSize &size, QIcon::Mode mode, QIcon::State state, qreal scale) override
+    QPixmap scaledPixmap(const QSize &size, QIcon::Mode mode, QIcon::State state,
+                         qreal scale) override
     {
         return pixmap(size / scale, mode, state);
     }

@@ -81,8 +81,8 @@ void TLabel::paintEvent(QPaintEvent *)
     painter.setPen(palette().color(foregroundRole()));
     const qreal lineWidth = textLayout.lineCount() ? textLayout.lineAt(0).naturalTextWidth() : 0;
     // A single line is centred by hand: only wrapped lines have a width to centre in.
-    const qreal left = !wordWrap() && alignment().testFlag(Qt::AlignHCenter)
-                     ? (width() - lineWidth) / 2 : 0;
+    const qreal left =
+        !wordWrap() && alignment().testFlag(Qt::AlignHCenter) ? (width() - lineWidth) / 2 : 0;
     textLayout.draw(&painter, QPointF(left, 0));
 }
 
@@ -168,7 +168,8 @@ void TImage::paintEvent(QPaintEvent *)
     QPainter painter(this);
     try {
         // The device painted on, which may be another than the window's screen.
-        painter.drawImage(QPoint(0, 0), shownAt(painter.paintEngine()->paintDevice()->devicePixelRatioF()));
+        painter.drawImage(QPoint(0, 0),
+                          shownAt(painter.paintEngine()->paintDevice()->devicePixelRatioF()));
     } catch (const EJPEGError &) {
         // Reported once; the area stays blank from then on.
         picture.reset();
@@ -187,8 +188,8 @@ TButton::TButton(QWidget *parent)
 
 void TButton::keyPressEvent(QKeyEvent *event)
 {
-    constexpr Qt::KeyboardModifiers chordModifiers = Qt::ShiftModifier | Qt::ControlModifier
-                                                   | Qt::AltModifier;
+    constexpr Qt::KeyboardModifiers chordModifiers =
+        Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier;
     switch (event->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
@@ -242,8 +243,8 @@ void TComboBox::keyPressEvent(QKeyEvent *event)
 
 void TComboBox::inputMethodEvent(QInputMethodEvent *event)
 {
-    const QScopedValueRollback edit(editInProgress, event->commitString().isEmpty()
-                                                        ? TextEdit::Other : TextEdit::Typing);
+    const QScopedValueRollback edit(
+        editInProgress, event->commitString().isEmpty() ? TextEdit::Other : TextEdit::Typing);
     QComboBox::inputMethodEvent(event);
 }
 

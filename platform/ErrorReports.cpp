@@ -51,13 +51,16 @@ void showException(const std::exception &error)
 
 void postException(std::exception_ptr error)
 {
-    QMetaObject::invokeMethod(QCoreApplication::instance(), [error] {
-        try {
-            std::rethrow_exception(error);
-        } catch (const std::exception &exception) {
-            showException(exception);
-        }
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [error] {
+            try {
+                std::rethrow_exception(error);
+            } catch (const std::exception &exception) {
+                showException(exception);
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 void returnActivation(const QWidget *closed, QWidget *activeBefore)

@@ -72,7 +72,7 @@ int textLineHeight(const QFont &font)
     if (os2.size() >= 78 && head.size() >= 20) {
         const double pixelsPerUnit = raw.pixelSize() / bigEndianWord(head, 18);
         return int(std::lround(bigEndianWord(os2, 74) * pixelsPerUnit))
-             + int(std::lround(bigEndianWord(os2, 76) * pixelsPerUnit));
+            + int(std::lround(bigEndianWord(os2, 76) * pixelsPerUnit));
     }
     return int(std::lround(raw.ascent()) + std::lround(raw.descent()));
 }

@@ -15,8 +15,8 @@ enum TAlign { alNone, alTop };
 enum TAlignment { taLeftJustify, taCenter };
 
 enum TPosition {
-    poDesigned,     // where the definition puts it
-    poScreenCenter, // centred in the primary screen's work area the first time it is shown
+    poDesigned,       // where the definition puts it
+    poScreenCenter,   // centred in the primary screen's work area the first time it is shown
     poMainFormCenter, // centred over the main window the first time it is shown
 };
 
@@ -28,17 +28,17 @@ struct TControlDefinition
     int Top = 0;
     int Width = 0;
     int Height = 0;
-    QString Caption;              // a label's or button's caption, an entry's or selector's text
-    std::optional<TFont> Font;    // none: the window's font
-    TAlign Align = alNone;        // alTop spans the window's width and follows it
+    QString Caption;           // a label's or button's caption, an entry's or selector's text
+    std::optional<TFont> Font; // none: the window's font
+    TAlign Align = alNone;     // alTop spans the window's width and follows it
     TAlignment Alignment = taLeftJustify;
     bool WordWrap = false;
-    std::optional<TColor> Color;  // a label's own background colour
-    int TabOrder = -1;            // -1: the control takes no focus
-    QString OnClick;              // the name of the window's method that handles a click
+    std::optional<TColor> Color; // a label's own background colour
+    int TabOrder = -1;           // -1: the control takes no focus
+    QString OnClick;             // the name of the window's method that handles a click
     QStringList Items;
     int ItemIndex = -1;
-    QString Picture;              // a resource holding the picture's JPEG stream
+    QString Picture; // a resource holding the picture's JPEG stream
 };
 
 struct TFormDefinition
@@ -50,7 +50,7 @@ struct TFormDefinition
     TColor Color = clBtnFace;
     TFont Font;
     TPosition Position = poDesigned;
-    bool AutoSize = false;        // the client area fits the controls exactly
+    bool AutoSize = false; // the client area fits the controls exactly
     std::vector<TControlDefinition> Controls;
 };
 

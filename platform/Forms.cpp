@@ -1,8 +1,8 @@
 #include "Forms.h"
 
 #include "CloseRequests.h"
-#include "ErrorReports.h"
 #include "Controls.h"
+#include "ErrorReports.h"
 #include "Placement.h"
 
 #include <QApplication>
@@ -51,8 +51,9 @@ int TDesignScale::operator()(int designed) const
 }
 
 TForm::TForm(QWidget *owner)
-    : QWidget(owner, owner ? Qt::Dialog | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint
-                           : Qt::Window)
+    : QWidget(owner,
+              owner ? Qt::Dialog | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint
+                    : Qt::Window)
 {
 }
 
@@ -87,8 +88,8 @@ QWidget *TForm::createControl(const TControlDefinition &definition, const TDesig
     // is laid out once, in its own font.
     const auto placed = [&](auto *control) {
         control->setObjectName(definition.Name);
-        control->setGeometry(scale(definition.Left), scale(definition.Top),
-                             scale(definition.Width), scale(definition.Height));
+        control->setGeometry(scale(definition.Left), scale(definition.Top), scale(definition.Width),
+                             scale(definition.Height));
         if (definition.Font)
             control->setFont(toQFont(scaledFont(*definition.Font, scale)));
         return control;

@@ -19,8 +19,8 @@ constexpr int maxScans = 100;
 constexpr int rowsPerRead = 16;
 // QImage::Format_RGB32 as libjpeg-turbo writes it: one 32-bit word a pixel, 0xffRRGGBB; the
 // unused byte is written as 0xff.
-constexpr J_COLOR_SPACE screenPixelLayout = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? JCS_EXT_BGRX
-                                                                            : JCS_EXT_XRGB;
+constexpr J_COLOR_SPACE screenPixelLayout =
+    Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? JCS_EXT_BGRX : JCS_EXT_XRGB;
 
 const std::string faultPrefix = "The picture could not be read: ";
 

@@ -9,14 +9,19 @@
 #include <string>
 
 // A fault in a JPEG stream: what went wrong, in words a user can read.
-class EJPEGError : public std::runtime_error { public: using std::runtime_error::runtime_error; };
+class EJPEGError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
 
 // A JPEG picture held in memory. Constructing it reads only the header; the pixels are
 // decoded the first time they are asked for and then kept.
 class TJPEGImage
 {
 public:
-    explicit TJPEGImage(QByteArray jpegStream); // reads the header; throws EJPEGError on a faulty header
+    explicit TJPEGImage(
+        QByteArray jpegStream); // reads the header; throws EJPEGError on a faulty header
     int Width() const;
     int Height() const;
     QSize size() const;

@@ -85,8 +85,8 @@ void exitOnFailedAllocationFromTheStart(int, char **, char **)
 
 // Qt's libraries allocate while they are loaded, before main, and throw where they cannot. The
 // executable's pre-initialisers run before any library's own start-up code.
-[[gnu::used, gnu::section(".preinit_array")]]
-void (*const exitOnFailedAllocationBeforeTheLibrariesStart)(int, char **, char **) =
+[[gnu::used, gnu::section(".preinit_array")]] void (
+        *const exitOnFailedAllocationBeforeTheLibrariesStart)(int, char **, char **) =
     exitOnFailedAllocationFromTheStart;
 
 } // namespace
@@ -111,7 +111,8 @@ bool addressSpaceAvailable(std::size_t bytes)
 {
 #ifdef Q_OS_UNIX
     // Reserved without access, the probe takes address space but no memory.
-    void *probe = mmap(nullptr, bytes, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    void *probe =
+        mmap(nullptr, bytes, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
     if (probe == MAP_FAILED)
         return false;
     munmap(probe, bytes);

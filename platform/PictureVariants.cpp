@@ -2,8 +2,9 @@
 
 TPictureVariant pictureVariantFor(const QSize &size, qreal devicePixelRatio)
 {
-    return {devicePixelRatio > 1 ? 2 : 1,
-            QSize(qRound(size.width() * devicePixelRatio), qRound(size.height() * devicePixelRatio))};
+    return {
+        devicePixelRatio > 1 ? 2 : 1,
+        QSize(qRound(size.width() * devicePixelRatio), qRound(size.height() * devicePixelRatio))};
 }
 
 QString pathOfTwiceTheSize(const QString &picturePath)

@@ -8,8 +8,8 @@
 
 struct TPictureVariant
 {
-    int drawnAt;      // 1: the picture at its own size, 2: its drawing at twice the size
-    QSize shownSize;  // in device pixels
+    int drawnAt;     // 1: the picture at its own size, 2: its drawing at twice the size
+    QSize shownSize; // in device pixels
 
     friend bool operator==(const TPictureVariant &, const TPictureVariant &) = default;
 };

@@ -13,9 +13,11 @@ qint64 areaOf(const QRect &rect)
 qint64 squaredDistance(const QPoint &point, const QRect &rect)
 {
     const qint64 dx = point.x() < rect.left() ? rect.left() - point.x()
-                    : point.x() > rect.right() ? point.x() - rect.right() : 0;
+        : point.x() > rect.right()            ? point.x() - rect.right()
+                                              : 0;
     const qint64 dy = point.y() < rect.top() ? rect.top() - point.y()
-                    : point.y() > rect.bottom() ? point.y() - rect.bottom() : 0;
+        : point.y() > rect.bottom()          ? point.y() - rect.bottom()
+                                             : 0;
     return dx * dx + dy * dy;
 }
 

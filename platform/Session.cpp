@@ -43,7 +43,7 @@ QList<TEnvironmentChange> sessionChanges(const QProcessEnvironment &environment,
     // keeps in the runtime folder.
     const QString runtimeFolder = environment.value(QStringLiteral("XDG_RUNTIME_DIR"));
     const bool hasBus = !environment.value(QStringLiteral("DBUS_SESSION_BUS_ADDRESS")).isEmpty()
-                     || (!runtimeFolder.isEmpty() && exists(runtimeFolder + QStringLiteral("/bus")));
+        || (!runtimeFolder.isEmpty() && exists(runtimeFolder + QStringLiteral("/bus")));
     if (!hasBus)
         changes.append({"DBUS_SESSION_BUS_ADDRESS", noBus});
     return changes;

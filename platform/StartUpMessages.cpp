@@ -27,7 +27,8 @@ QString quotedName(const QString &text)
 
 QString availablePlugins(const QString &fatalText)
 {
-    static const QRegularExpression list(QStringLiteral("Available platform plugins are: ([^\\n]*)\\."));
+    static const QRegularExpression list(
+        QStringLiteral("Available platform plugins are: ([^\\n]*)\\."));
     return list.match(fatalText).captured(1);
 }
 
@@ -44,7 +45,8 @@ QString startFailureText(const QList<TQtMessage> &said, const QString &fatalText
     }
     if (const TQtMessage *missing = firstSaid(
             said, "qt.qpa.plugin", QLatin1StringView("Could not find the Qt platform plugin"))) {
-        return QStringLiteral("Qt has no platform plugin \"%1\" (set in QT_QPA_PLATFORM); it has: %2")
+        return QStringLiteral(
+                   "Qt has no platform plugin \"%1\" (set in QT_QPA_PLATFORM); it has: %2")
             .arg(quotedName(missing->text), availablePlugins(fatalText));
     }
     if (const TQtMessage *failed = firstSaid(

@@ -115,9 +115,9 @@ void drawWhiteParts(QPainter &painter, int size)
     for (const QRect &part : whiteParts) {
         const auto [left, right] = edgesOf(part, Qt::Horizontal);
         const auto [top, bottom] = edgesOf(part, Qt::Vertical);
-        painter.fillRect(QRect(QPoint(columns(left), rows(top)),
-                               QPoint(columns(right) - 1, rows(bottom) - 1)),
-                         Qt::white);
+        painter.fillRect(
+            QRect(QPoint(columns(left), rows(top)), QPoint(columns(right) - 1, rows(bottom) - 1)),
+            Qt::white);
     }
 }
 
@@ -125,9 +125,9 @@ void drawKnob(QPainter &painter, qreal scale)
 {
     const int arm = std::max(1, int(std::lround(knobCentre.width() * scale)));
     const QPointF centre = QRectF(knobCentre).center() * scale;
-    const QRect middle(QPoint(int(std::lround(centre.x() - arm / 2.0)),
-                              int(std::lround(centre.y() - arm / 2.0))),
-                       QSize(arm, arm));
+    const QRect middle(
+        QPoint(int(std::lround(centre.x() - arm / 2.0)), int(std::lround(centre.y() - arm / 2.0))),
+        QSize(arm, arm));
     painter.fillRect(middle, slate);
     // A plus needs three pixels across; below two, a single square reads better as the knob.
     if (knobSpan * scale < 2)

@@ -61,7 +61,8 @@ void drawArrow(QPainter &painter, Qt::Orientation orientation, int line, int tai
 }
 
 // Names on vertical lines are turned a quarter counter-clockwise and read upwards.
-void drawName(QPainter &painter, Qt::Orientation orientation, int line, qreal alongCentre, const char *name)
+void drawName(QPainter &painter, Qt::Orientation orientation, int line, qreal alongCentre,
+              const char *name)
 {
     painter.save();
     painter.translate(pointAt(orientation, alongCentre, line + 0.5));
@@ -79,7 +80,8 @@ void drawDimension(QPainter &painter, const Dimension &dimension)
     const auto &[name, orientation, line, from, to, breakFrom, breakTo, extensionStop] = dimension;
     const int awayFromDrawing = extensionStop > line ? -1 : 1;
     for (const int edge : {from, to})
-        drawLine(painter, perpendicular(orientation), edge, line + awayFromDrawing * extensionOvershoot, extensionStop);
+        drawLine(painter, perpendicular(orientation), edge,
+                 line + awayFromDrawing * extensionOvershoot, extensionStop);
 
     drawArrow(painter, orientation, line, breakFrom - 1, from);
     drawArrow(painter, orientation, line, breakTo + 1, to);
@@ -94,6 +96,7 @@ void drawNarrowDimension(QPainter &painter, const NarrowDimension &dimension)
     drawArrow(painter, orientation, line, from - leadArrowLength, from);
     drawArrow(painter, orientation, line, trailTail, to);
 
-    const qreal nameLength = QFontMetricsF(painter.font()).horizontalAdvance(QString::fromLatin1(name));
+    const qreal nameLength =
+        QFontMetricsF(painter.font()).horizontalAdvance(QString::fromLatin1(name));
     drawName(painter, orientation, line, trailTail + nameSpacing + nameLength / 2, name);
 }

@@ -10,7 +10,8 @@ class QPainter;
 
 // A span named in a break of its own line, with arrowheads at both ends and an extension
 // line from each measured edge to just short of the drawing.
-struct Dimension {
+struct Dimension
+{
     const char *name;
     Qt::Orientation orientation; // which way the dimension line runs across the picture
     int line;                    // pixel row of a horizontal line, pixel column of a vertical one
@@ -22,7 +23,8 @@ struct Dimension {
 // A span too narrow for arrowheads and a name between its edges: one arrow comes in to
 // each edge from outside, and the name follows the second arrow. The edges are marked by
 // extension lines of other dimensions.
-struct NarrowDimension {
+struct NarrowDimension
+{
     const char *name;
     Qt::Orientation orientation;
     int line;

@@ -31,13 +31,11 @@ constexpr qreal tableCapHeight = 13;
 
 // Baseline coding decodes in one pass, about four times faster than progressive, and the
 // diagram is decoded for the main window's first paint.
-const JpegSettings diagramJpeg{.colour = JpegSettings::Colour::Grey,
-                               .quality = 92,
-                               .dotsPerInch = 150};
+const JpegSettings diagramJpeg{
+    .colour = JpegSettings::Colour::Grey, .quality = 92, .dotsPerInch = 150};
 // A high quality keeps the table's 1-pixel lines clean.
-const JpegSettings tableJpeg{.colour = JpegSettings::Colour::ColourSubsampled420,
-                             .quality = 94,
-                             .dotsPerInch = 96};
+const JpegSettings tableJpeg{
+    .colour = JpegSettings::Colour::ColourSubsampled420, .quality = 94, .dotsPerInch = 96};
 
 // Each picture as the windows show it at 100 %, and again for screens of twice the density,
 // where Qt looks for it under the name with "@2x". That one is drawn anew through a painter
@@ -52,8 +50,10 @@ constexpr int iconSizes[] = {256, 128, 64, 48, 32, 16};
 void writeFile(const QString &path, const QByteArray &contents)
 {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(contents) != contents.size() || !file.commit())
-        throw std::runtime_error(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()).toStdString());
+    if (!file.open(QIODevice::WriteOnly) || file.write(contents) != contents.size()
+        || !file.commit())
+        throw std::runtime_error(
+            QStringLiteral("cannot write %1: %2").arg(path, file.errorString()).toStdString());
 }
 
 QString pictureFileName(const QString &stem, int scale)
@@ -73,10 +73,12 @@ void writePictures(const QDir &assets)
     const QFont labelFont = fontWithCapHeight(loadFontFamily(labelFontFile), labelCapHeight);
     const QFont tableFont = fontWithCapHeight(loadFontFamily(tableFontFile), tableCapHeight);
     for (const int scale : pictureScales) {
-        writeFile(assets.filePath(pictureFileName("opening-diagram", scale)),
-                  JpegEncoder(atScale(diagramJpeg, scale)).encode(drawOpeningDiagram(labelFont, scale)));
-        writeFile(assets.filePath(pictureFileName("results-table", scale)),
-                  JpegEncoder(atScale(tableJpeg, scale)).encode(drawResultsTable(tableFont, scale)));
+        writeFile(
+            assets.filePath(pictureFileName("opening-diagram", scale)),
+            JpegEncoder(atScale(diagramJpeg, scale)).encode(drawOpeningDiagram(labelFont, scale)));
+        writeFile(
+            assets.filePath(pictureFileName("results-table", scale)),
+            JpegEncoder(atScale(tableJpeg, scale)).encode(drawResultsTable(tableFont, scale)));
     }
 }
 
@@ -85,8 +87,10 @@ void writeIcons(const QDir &icons)
     QList<QImage> images;
     for (const int size : iconSizes) {
         images.append(drawAppIcon(size));
-        writeFile(icons.filePath(QStringLiteral("morvalen-%1.png").arg(size)), encodePng(images.last()));
-        writeFile(icons.filePath(QStringLiteral("morvalen-%1.rgba").arg(size)), encodeRawRgba(images.last()));
+        writeFile(icons.filePath(QStringLiteral("morvalen-%1.png").arg(size)),
+                  encodePng(images.last()));
+        writeFile(icons.filePath(QStringLiteral("morvalen-%1.rgba").arg(size)),
+                  encodeRawRgba(images.last()));
     }
     writeFile(icons.filePath("morvalen.ico"), encodeIco(images));
 }
@@ -95,7 +99,8 @@ void writeAssets(const QString &path)
 {
     const QDir assets(path);
     if (!assets.mkpath("icons"))
-        throw std::runtime_error(QStringLiteral("cannot create %1").arg(assets.filePath("icons")).toStdString());
+        throw std::runtime_error(
+            QStringLiteral("cannot create %1").arg(assets.filePath("icons")).toStdString());
     writePictures(assets);
     writeIcons(QDir(assets.filePath("icons")));
 }

@@ -72,9 +72,9 @@ QByteArray encodeDib(const QImage &image)
     QDataStream out(&dib, QIODevice::WriteOnly);
     out.setByteOrder(QDataStream::LittleEndian);
     // BITMAPINFOHEADER; its height counts the colour rows and the mask rows together.
-    out << bitmapInfoHeaderSize << qint32(width) << qint32(2 * height) << quint16(1)
-        << quint16(32) << uncompressedRgb << quint32(colourBytes + maskBytes) << qint32(0)
-        << qint32(0) << quint32(0) << quint32(0);
+    out << bitmapInfoHeaderSize << qint32(width) << qint32(2 * height) << quint16(1) << quint16(32)
+        << uncompressedRgb << quint32(colourBytes + maskBytes) << qint32(0) << qint32(0)
+        << quint32(0) << quint32(0);
 
     // Both bitmaps run bottom row first.
     for (int y = height - 1; y >= 0; --y) {

@@ -10,7 +10,8 @@ namespace {
 constexpr UINT8 densityInDotsPerInch = 1;
 
 // How an image's pixels are handed to libjpeg in each colour.
-struct PixelLayout {
+struct PixelLayout
+{
     QImage::Format format;
     J_COLOR_SPACE space;
     int components;
@@ -96,7 +97,10 @@ public:
 
     void writeTables() { jpeg_write_tables(&compressor); }
 
-    QByteArray stream() const { return QByteArray(reinterpret_cast<const char *>(buffer), qsizetype(length)); }
+    QByteArray stream() const
+    {
+        return QByteArray(reinterpret_cast<const char *>(buffer), qsizetype(length));
+    }
 
 private:
     jpeg_compress_struct compressor{};

@@ -14,11 +14,12 @@
 class QImage;
 
 // What a caller states about its streams; what it leaves out stays as libjpeg sets it.
-struct JpegSettings {
+struct JpegSettings
+{
     enum class Colour {
         Grey,
         ColourSubsampled420, // chroma at half resolution both ways, as most colour JPEGs are
-        Cmyk,                // four channels; an image's red, green, blue and alpha bytes stand for them
+        Cmyk, // four channels; an image's red, green, blue and alpha bytes stand for them
     };
     enum class Coding { Baseline, Progressive };
 

@@ -13,8 +13,8 @@ QString loadFontFamily(const FontFile &file)
     const QStringList families = QFontDatabase::applicationFontFamilies(id);
     if (families.isEmpty()) {
         throw std::runtime_error(QStringLiteral("cannot load the font file %1 (Debian package %2)")
-                                         .arg(file.path, file.debianPackage)
-                                         .toStdString());
+                                     .arg(file.path, file.debianPackage)
+                                     .toStdString());
     }
     return families.constFirst();
 }
@@ -28,7 +28,8 @@ QFont fontWithCapHeight(const QString &family, qreal capHeight)
     const qreal capHeightPerPixel = QFontMetricsF(font).capHeight() / probePixelSize;
 
     font.setPixelSize(int(std::lround(capHeight / capHeightPerPixel)));
-    font.setStyleStrategy(QFont::StyleStrategy(QFont::PreferAntialias | QFont::NoSubpixelAntialias));
+    font.setStyleStrategy(
+        QFont::StyleStrategy(QFont::PreferAntialias | QFont::NoSubpixelAntialias));
     font.setHintingPreference(QFont::PreferVerticalHinting);
     return font;
 }
@@ -41,14 +42,14 @@ void drawCentredText(QPainter &painter, const QPointF &centre, const QString &te
     // size has its letters hinted at twice the size.
     const QTransform toDevice = painter.transform();
     const qreal scale = std::sqrt(std::abs(toDevice.determinant()));
-    const QTransform turn(toDevice.m11() / scale, toDevice.m12() / scale,
-                          toDevice.m21() / scale, toDevice.m22() / scale, 0, 0);
+    const QTransform turn(toDevice.m11() / scale, toDevice.m12() / scale, toDevice.m21() / scale,
+                          toDevice.m22() / scale, 0, 0);
     QFont deviceFont = painter.font();
     deviceFont.setPixelSize(int(std::lround(deviceFont.pixelSize() * scale)));
 
     const QFontMetricsF metrics(deviceFont);
     const QPointF baselineStart = toDevice.map(centre)
-            + turn.map(QPointF(-metrics.horizontalAdvance(text) / 2, metrics.capHeight() / 2));
+        + turn.map(QPointF(-metrics.horizontalAdvance(text) / 2, metrics.capHeight() / 2));
     // Starting on a whole device pixel keeps the stems as sharp as the hinting made them,
     // also in rotated text.
     const QPoint onPixel = baselineStart.toPoint();

@@ -10,7 +10,8 @@
 class QPainter;
 class QPointF;
 
-struct FontFile {
+struct FontFile
+{
     QString path;
     QString debianPackage;
 };

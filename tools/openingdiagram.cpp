@@ -38,7 +38,8 @@ void drawPart(QPainter &painter, const QPainterPath &shape, int fillGrey)
     painter.save();
     painter.setClipPath(shape);
     // The pen is centred on the edge, so the half outside the shape is clipped away.
-    painter.strokePath(shape, QPen(Qt::black, 2 * outlineWidth, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+    painter.strokePath(
+        shape, QPen(Qt::black, 2 * outlineWidth, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
     painter.restore();
 }
 
@@ -49,7 +50,8 @@ void drawPart(QPainter &painter, const QRect &pixels, int fillGrey)
 
 // Elevation: the unit seen from outside, in the upper part of the picture.
 
-struct ElevationPart {
+struct ElevationPart
+{
     QRect extent;
     int fillGrey;
 };
@@ -105,7 +107,7 @@ constexpr int mirrored(int column)
     return mirrorSum - column;
 }
 
-constexpr QRect wallLining = box(112, 434, roughEdge, 441);  // room side
+constexpr QRect wallLining = box(112, 434, roughEdge, 441);    // room side
 constexpr QRect wallSheathing = box(112, 482, roughEdge, 488); // outside of the framing
 constexpr QRect insulationCell = box(112, 440, 130, 483);
 constexpr QRect studCells[] = {box(129, 440, 147, 483), box(146, 440, roughEdge, 483)};
@@ -137,7 +139,7 @@ void drawInsulationCell(QPainter &painter, const QRect &cell)
         const qreal turn = 2 * std::numbers::pi * i / pointsPerLoop;
         coil << QPointF(inside.center().x() + loopWidth / 2 * std::cos(turn),
                         inside.top() + inside.height() * i / (loops * pointsPerLoop)
-                                - loopHeight / 2 * std::sin(turn));
+                            - loopHeight / 2 * std::sin(turn));
     }
     painter.setPen(QPen(grey(darkGrey), 1));
     painter.drawPolyline(coil);
@@ -153,7 +155,8 @@ void drawCutEdge(QPainter &painter)
     constexpr qreal breakTop = 483;
     constexpr qreal breakBottom = 488;
     // The sheathing's straight end gives way to the mark.
-    painter.fillRect(box(cutEdgeColumn, int(breakTop), cutEdgeColumn + 1, int(breakBottom) - 1), Qt::white);
+    painter.fillRect(box(cutEdgeColumn, int(breakTop), cutEdgeColumn + 1, int(breakBottom) - 1),
+                     Qt::white);
 
     painter.setPen(QPen(Qt::black, outlineWidth, Qt::SolidLine, Qt::FlatCap));
     painter.drawLine(QPointF(middle, top), QPointF(middle, breakTop));

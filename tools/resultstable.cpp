@@ -20,7 +20,8 @@ constexpr int rowLines[] = {20, 65, 129, 193, 258, 322, 387};
 enum Column { NameColumn, WidthColumn, HeightColumn };
 enum Row { TitleRow, HeaderRow, FirstResultRow };
 
-struct Result {
+struct Result
+{
     const char *name;
     const char *width;
     const char *height;
@@ -57,14 +58,18 @@ void drawCell(QPainter &painter, const QRect &area, const QColor &background,
 void drawCells(QPainter &painter)
 {
     drawCell(painter, cellArea(NameColumn, HeightColumn, TitleRow), darkCell, Qt::white, "Results");
-    drawCell(painter, cellArea(WidthColumn, WidthColumn, HeaderRow), headerCell, Qt::black, "Width");
-    drawCell(painter, cellArea(HeightColumn, HeightColumn, HeaderRow), headerCell, Qt::black, "Height");
+    drawCell(painter, cellArea(WidthColumn, WidthColumn, HeaderRow), headerCell, Qt::black,
+             "Width");
+    drawCell(painter, cellArea(HeightColumn, HeightColumn, HeaderRow), headerCell, Qt::black,
+             "Height");
 
     int row = FirstResultRow;
     for (const Result &result : results) {
         drawCell(painter, cellArea(NameColumn, NameColumn, row), darkCell, Qt::white, result.name);
-        drawCell(painter, cellArea(WidthColumn, WidthColumn, row), Qt::white, Qt::black, result.width);
-        drawCell(painter, cellArea(HeightColumn, HeightColumn, row), Qt::white, Qt::black, result.height);
+        drawCell(painter, cellArea(WidthColumn, WidthColumn, row), Qt::white, Qt::black,
+                 result.width);
+        drawCell(painter, cellArea(HeightColumn, HeightColumn, row), Qt::white, Qt::black,
+                 result.height);
         ++row;
     }
 }

@@ -6,7 +6,10 @@ QString firstDifference(const QImage &shown, const QImage &expected, int toleran
 {
     if (shown.size() != expected.size()) {
         return QStringLiteral("shown %1 x %2, expected %3 x %4")
-            .arg(shown.width()).arg(shown.height()).arg(expected.width()).arg(expected.height());
+            .arg(shown.width())
+            .arg(shown.height())
+            .arg(expected.width())
+            .arg(expected.height());
     }
     const QImage a = shown.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     const QImage b = expected.convertToFormat(QImage::Format_ARGB32_Premultiplied);
@@ -20,7 +23,10 @@ QString firstDifference(const QImage &shown, const QImage &expected, int toleran
             if (apart(qRed(p), qRed(q)) || apart(qGreen(p), qGreen(q)) || apart(qBlue(p), qBlue(q))
                 || apart(qAlpha(p), qAlpha(q))) {
                 return QStringLiteral("at (%1, %2) shown #%3, expected #%4")
-                    .arg(x).arg(y).arg(p, 8, 16, QLatin1Char('0')).arg(q, 8, 16, QLatin1Char('0'));
+                    .arg(x)
+                    .arg(y)
+                    .arg(p, 8, 16, QLatin1Char('0'))
+                    .arg(q, 8, 16, QLatin1Char('0'));
             }
         }
     }
@@ -38,7 +44,7 @@ double meanDifference(const QImage &a, const QImage &b)
         const auto *q = reinterpret_cast<const QRgb *>(second.constScanLine(y));
         for (int x = 0; x < common.width(); ++x) {
             sum += std::abs(qRed(p[x]) - qRed(q[x])) + std::abs(qGreen(p[x]) - qGreen(q[x]))
-                 + std::abs(qBlue(p[x]) - qBlue(q[x]));
+                + std::abs(qBlue(p[x]) - qBlue(q[x]));
         }
     }
     return double(sum) / (3.0 * common.width() * common.height());

@@ -38,7 +38,7 @@ QByteArray encodeGreyProgressive(const QImage &picture)
     return JpegEncoder({.colour = JpegSettings::Colour::Grey,
                         .quality = fixtureQuality,
                         .coding = JpegSettings::Coding::Progressive})
-            .encode(picture);
+        .encode(picture);
 }
 
 QByteArray encodeColourBaseline(const QImage &picture)
@@ -48,7 +48,8 @@ QByteArray encodeColourBaseline(const QImage &picture)
 
 QByteArray encodeCmyk(const QImage &picture)
 {
-    return JpegEncoder({.colour = JpegSettings::Colour::Cmyk, .quality = fixtureQuality}).encode(picture);
+    return JpegEncoder({.colour = JpegSettings::Colour::Cmyk, .quality = fixtureQuality})
+        .encode(picture);
 }
 
 QByteArray encodeColourScanPerCoefficient(const QImage &picture)
@@ -56,7 +57,7 @@ QByteArray encodeColourScanPerCoefficient(const QImage &picture)
     return JpegEncoder({.colour = JpegSettings::Colour::ColourSubsampled420,
                         .quality = fixtureQuality,
                         .scanScript = scanPerCoefficient()})
-            .encode(picture);
+        .encode(picture);
 }
 
 QByteArray encodeTablesOnly()

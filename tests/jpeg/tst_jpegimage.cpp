@@ -151,10 +151,10 @@ void tst_JPEGImage::pictures_data()
     QTest::newRow("colour baseline 4:2:0") << colourStream() << QSize(61, 45) << false << false;
     QTest::newRow("as wide as allowed, 8192 x 8")
         << encodeGreyProgressive(quadrantPicture(8192, 8)) << QSize(8192, 8) << true << true;
-    QTest::newRow("opening diagram") << readFile(QStringLiteral(OPENING_DIAGRAM_JPG))
-                                     << QSize(450, 596) << true << false;
-    QTest::newRow("results table") << readFile(QStringLiteral(RESULTS_TABLE_JPG))
-                                   << QSize(647, 407) << false << false;
+    QTest::newRow("opening diagram")
+        << readFile(QStringLiteral(OPENING_DIAGRAM_JPG)) << QSize(450, 596) << true << false;
+    QTest::newRow("results table")
+        << readFile(QStringLiteral(RESULTS_TABLE_JPG)) << QSize(647, 407) << false << false;
 }
 
 void tst_JPEGImage::headerFacts_data()
@@ -241,8 +241,8 @@ void tst_JPEGImage::decodedPixelsMatchOriginal()
     const QColor decoded = picture.bitmap().pixelColor(probe);
     const QColor expected = original.pixelColor(probe);
 
-    const QString difference = QStringLiteral("decoded %1, original %2")
-                                   .arg(decoded.name(), expected.name());
+    const QString difference =
+        QStringLiteral("decoded %1, original %2").arg(decoded.name(), expected.name());
     QVERIFY2(qAbs(decoded.red() - expected.red()) <= tolerance, qPrintable(difference));
     QVERIFY2(qAbs(decoded.green() - expected.green()) <= tolerance, qPrintable(difference));
     QVERIFY2(qAbs(decoded.blue() - expected.blue()) <= tolerance, qPrintable(difference));
@@ -264,7 +264,8 @@ void tst_JPEGImage::faultyHeaderIsRefused_data()
     QTest::newRow("declares 65000 x 65000")
         << withDeclaredSize(colour, 65000, 65000) << "65000 x 65000";
     QTest::newRow("declares a width over 8192")
-        << withDeclaredSize(greyStream(), 8193, 16) << "8193 x 16 pixels, and no picture may be larger than 8192 x 8192";
+        << withDeclaredSize(greyStream(), 8193, 16)
+        << "8193 x 16 pixels, and no picture may be larger than 8192 x 8192";
     QTest::newRow("colour declares 5000 x 5000, over 64 MiB")
         << withDeclaredSize(colour, 5000, 5000) << "more than 64 MiB";
     QTest::newRow("declares a width of 0") << withDeclaredSize(colour, 0, 45) << "Empty JPEG image";
@@ -289,7 +290,8 @@ void tst_JPEGImage::faultyPixelDataIsRefusedOnEveryRequest_data()
     QTest::newRow("cut right after the scan header")
         << colour.left(scanDataOffset(colour)) << "Premature end of JPEG file";
     QTest::newRow("colour cut in the middle of the scan")
-        << colour.left((scanDataOffset(colour) + colour.size()) / 2) << "Premature end of JPEG file";
+        << colour.left((scanDataOffset(colour) + colour.size()) / 2)
+        << "Premature end of JPEG file";
     QTest::newRow("progressive cut in a later scan")
         << grey.left(grey.size() - 40) << "Premature end of JPEG file";
     QTest::newRow("end marker missing") << colour.chopped(2) << "Premature end of JPEG file";

@@ -42,7 +42,9 @@ class EventCounter : public QObject
 {
 public:
     EventCounter(QWidget *widget, QEvent::Type type, std::function<void()> onEach = {})
-        : widget(widget), type(type), onEach(std::move(onEach))
+        : widget(widget),
+          type(type),
+          onEach(std::move(onEach))
     {
         widget->installEventFilter(this);
     }

@@ -18,8 +18,14 @@ const char childModeVariable[] = "TST_APPLICATION_CHILD";
 
 TControlDefinition buttonCalling(const QString &handler)
 {
-    return {.Name = QStringLiteral("Button1"), .Kind = TControlKind::Button, .Left = 8, .Top = 8,
-            .Width = 96, .Height = 32, .Caption = QStringLiteral("Go"), .TabOrder = 0,
+    return {.Name = QStringLiteral("Button1"),
+            .Kind = TControlKind::Button,
+            .Left = 8,
+            .Top = 8,
+            .Width = 96,
+            .Height = 32,
+            .Caption = QStringLiteral("Go"),
+            .TabOrder = 0,
             .OnClick = handler};
 }
 
@@ -34,8 +40,10 @@ public:
     explicit TThrowingForm(QWidget *Owner)
         : TForm(Owner)
     {
-        loadDefinition({.Name = QStringLiteral("ThrowingForm"), .ClientWidth = 200,
-                        .ClientHeight = 60, .Controls = {buttonCalling("Button1Click")}});
+        loadDefinition({.Name = QStringLiteral("ThrowingForm"),
+                        .ClientWidth = 200,
+                        .ClientHeight = 60,
+                        .Controls = {buttonCalling("Button1Click")}});
         bind(Button1, "Button1");
     }
 
@@ -50,8 +58,10 @@ public:
     explicit TBrokenForm(QWidget *Owner)
         : TForm(Owner)
     {
-        loadDefinition({.Name = QStringLiteral("BrokenForm"), .ClientWidth = 200,
-                        .ClientHeight = 60, .Controls = {buttonCalling("Missing")}});
+        loadDefinition({.Name = QStringLiteral("BrokenForm"),
+                        .ClientWidth = 200,
+                        .ClientHeight = 60,
+                        .Controls = {buttonCalling("Missing")}});
     }
 };
 

@@ -97,10 +97,12 @@ Frame frameOf(const QByteArray &stream)
         const int marker = byteAt(at + 1);
         // 0xC0 to 0xCF start a frame, except 0xC4 (Huffman tables), 0xC8 (reserved) and 0xCC
         // (arithmetic coding conditions).
-        if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC) {
+        if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8
+            && marker != 0xCC) {
             Frame frame{marker, QSize(wordAt(at + 7), wordAt(at + 5)), {}};
             const int components = byteAt(at + 9);
-            for (int component = 0; component < components && at + 12 + 3 * component <= stream.size(); ++component)
+            for (int component = 0;
+                 component < components && at + 12 + 3 * component <= stream.size(); ++component)
                 frame.sampling.append(byteAt(at + 11 + 3 * component));
             return frame;
         }
@@ -134,7 +136,7 @@ QImage reducedByHalf(const QImage &picture)
 QImage enlarged(const QImage &picture, Qt::TransformationMode mode)
 {
     return picture.scaled(picture.size() * 2, Qt::IgnoreAspectRatio, mode)
-            .convertToFormat(QImage::Format_RGB32);
+        .convertToFormat(QImage::Format_RGB32);
 }
 
 QImage shifted(const QImage &picture, QPoint by)
@@ -272,7 +274,8 @@ void tst_DrawnAssets::doublePictureReducesToTheSingleOne_data()
         << shifted(diagram.twice, QPoint(2, 0)) << diagram.single << false;
     QTest::newRow("results table shifted two pixels down")
         << shifted(table.twice, QPoint(0, 2)) << table.single << false;
-    QTest::newRow("results table for the opening diagram") << table.twice << diagram.single << false;
+    QTest::newRow("results table for the opening diagram")
+        << table.twice << diagram.single << false;
 }
 
 void tst_DrawnAssets::doublePictureReducesToTheSingleOne()
@@ -290,7 +293,8 @@ void tst_DrawnAssets::doublePictureHoldsDetailBeyondTheSingleOne_data()
 {
     const auto [diagram, table] = addCommittedPictureRows("holdsDetail");
     // What the measures must tell apart: mere enlargements.
-    for (const auto &[name, picture] : {std::pair("opening diagram", diagram), std::pair("results table", table)}) {
+    for (const auto &[name, picture] :
+         {std::pair("opening diagram", diagram), std::pair("results table", table)}) {
         QTest::addRow("%s pixel-doubled", name)
             << enlarged(picture.single, Qt::FastTransformation) << picture.single << false;
         QTest::addRow("%s enlarged smoothly", name)
@@ -308,12 +312,14 @@ void tst_DrawnAssets::doublePictureHoldsDetailBeyondTheSingleOne()
     const double fromSmooth = meanDifference(candidate, enlarged(single, Qt::SmoothTransformation));
     const double insideBlocks = shareOfStepsInsideBlocks(candidate);
     const bool showsDetail = fromDoubled >= minDifferenceFromEnlargement
-            && fromSmooth >= minDifferenceFromEnlargement
-            && insideBlocks >= minShareOfStepsInsideBlocks;
+        && fromSmooth >= minDifferenceFromEnlargement
+        && insideBlocks >= minShareOfStepsInsideBlocks;
     QVERIFY2(showsDetail == holdsDetail,
              qPrintable(u"it differs from the 1x picture pixel-doubled by a mean of %1 levels and "
                         "enlarged smoothly by %2; %3 % of its sharp steps lie inside 2x2 blocks"_s
-                                .arg(fromDoubled).arg(fromSmooth).arg(100 * insideBlocks)));
+                            .arg(fromDoubled)
+                            .arg(fromSmooth)
+                            .arg(100 * insideBlocks)));
 }
 
 QTEST_MAIN(tst_DrawnAssets)

@@ -2,8 +2,8 @@
 // meets them when it is moved from one to the next: each picture is shown from the drawing
 // the ratio calls for, at the screen's own resolution, and no text is cut off.
 #include "JPEGImage.h"
-#include "imagecomparison.h"
 #include "ProgramWindows.h"
+#include "imagecomparison.h"
 
 #include <QApplication>
 #include <QResource>
@@ -128,7 +128,7 @@ void tst_HighDensity::picturesAtTheScreensResolution()
         const QImage twice = decodedPicture(picture + "@2x.jpg");
         if (ratio == 1 || ratio == 2) {
             shown.setDevicePixelRatio(1);
-        QCOMPARE(shown.convertToFormat(QImage::Format_RGB32), ratio == 1 ? own : twice);
+            QCOMPARE(shown.convertToFormat(QImage::Format_RGB32), ratio == 1 ? own : twice);
             continue;
         }
         // Elsewhere the drawing at twice the size, resampled: close to it, and clearly closer
@@ -140,7 +140,8 @@ void tst_HighDensity::picturesAtTheScreensResolution()
         const double fromOwn = meanDifference(shown, resampled(own));
         QVERIFY2(fromTwice < 1 && fromTwice * 2 < fromOwn,
                  qPrintable(QString("%1 from the drawing at twice the size, %2 from the picture")
-                                .arg(fromTwice).arg(fromOwn)));
+                                .arg(fromTwice)
+                                .arg(fromOwn)));
     }
 }
 
@@ -159,8 +160,8 @@ void tst_HighDensity::textsAreNotCutOff_data()
 {
     QTest::addColumn<QString>("label");
     QTest::addColumn<qreal>("ratio");
-    for (const char *label : {"Label1", "Label2", "Label3", "Label4", "Label5", "Label6", "Label7",
-                              "Label8"}) {
+    for (const char *label :
+         {"Label1", "Label2", "Label3", "Label4", "Label5", "Label6", "Label7", "Label8"}) {
         for (const qreal ratio : ratios)
             QTest::addRow("%s at %g", label, ratio) << QString(label) << ratio;
     }
@@ -184,7 +185,10 @@ void tst_HighDensity::textsAreNotCutOff()
     QVERIFY2(!ink.isEmpty(), "nothing drawn");
     QVERIFY2(ink.bottom() < bounds.bottom() + 1 && (fixedWidth || ink.right() < bounds.right() + 1),
              qPrintable(QString("text drawn to (%1, %2), beyond %3 x %4")
-                            .arg(ink.right()).arg(ink.bottom()).arg(bounds.width()).arg(bounds.height())));
+                            .arg(ink.right())
+                            .arg(ink.bottom())
+                            .arg(bounds.width())
+                            .arg(bounds.height())));
     if (text->alignment().testFlag(Qt::AlignHCenter))
         QVERIFY(ink.width() <= bounds.width());
 }

@@ -3,10 +3,10 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QInputMethodEvent>
 #include <QContextMenuEvent>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QInputMethodEvent>
 #include <QSignalSpy>
 #include <QTest>
 #include <memory>
@@ -178,9 +178,9 @@ void tst_MainWindow::noControlsOverlap()
     const QWidgetList controls = childControls();
     for (qsizetype i = 0; i < controls.size(); ++i) {
         for (qsizetype j = i + 1; j < controls.size(); ++j) {
-            QVERIFY2(!controls[i]->geometry().intersects(controls[j]->geometry()),
-                     qPrintable(controls[i]->objectName() + " overlaps "
-                                + controls[j]->objectName()));
+            QVERIFY2(
+                !controls[i]->geometry().intersects(controls[j]->geometry()),
+                qPrintable(controls[i]->objectName() + " overlaps " + controls[j]->objectName()));
         }
     }
 }
@@ -250,8 +250,8 @@ void tst_MainWindow::titleFollowsTheWidth()
     Form1->resize(1200, 700);
 
     for (QWidget *control : childControls()) {
-        const QRect expected = control == Form1->Label1 ? QRect(0, 0, 1200, 59)
-                                                        : before.value(control->objectName());
+        const QRect expected =
+            control == Form1->Label1 ? QRect(0, 0, 1200, 59) : before.value(control->objectName());
         QCOMPARE(control->geometry(), expected);
     }
     QCOMPARE(Form1->Label1->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
@@ -508,7 +508,8 @@ void tst_MainWindow::entrySelectsAllWhenFocusArrives()
     } else if (how == "program") {
         entry->setFocus(Qt::OtherFocusReason);
     } else {
-        QTest::mouseClick(entry, Qt::LeftButton, {}, QPoint(entry->width() - 4, entry->height() / 2));
+        QTest::mouseClick(entry, Qt::LeftButton, {},
+                          QPoint(entry->width() - 4, entry->height() / 2));
     }
     QVERIFY(entry->hasFocus());
     QCOMPARE(entry->selectedText(), selectsAll ? entry->text() : QString());

@@ -1,8 +1,8 @@
 // The two pictures: what their headers say, when they are decoded, what they show, and that
 // the windows show them pixel for pixel whatever the entries hold.
 #include "MessageBoxes.h"
-#include "imagecomparison.h"
 #include "ProgramWindows.h"
+#include "imagecomparison.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -106,10 +106,13 @@ int inkPixels(const QImage &image, const QRect &region, bool inkIsDark)
 // Every entry and the selector's edit part.
 QList<QLineEdit *> fields()
 {
-    return {Form1->ComboBox1->lineEdit(), Form1->Edit1, Form1->Edit2, Form1->Edit3,
-            Form1->Edit4, Form1->Edit5};
+    return {Form1->ComboBox1->lineEdit(),
+            Form1->Edit1,
+            Form1->Edit2,
+            Form1->Edit3,
+            Form1->Edit4,
+            Form1->Edit5};
 }
-
 
 } // namespace
 
@@ -205,9 +208,8 @@ void tst_Pictures::decodedAtFirstPaint()
     QVERIFY(!table->isDecoded());
 
     bool decodedWhileShown = false;
-    whileResultsShown([&] {
-        decodedWhileShown = QTest::qWaitFor([table] { return table->isDecoded(); });
-    });
+    whileResultsShown(
+        [&] { decodedWhileShown = QTest::qWaitFor([table] { return table->isDecoded(); }); });
     QVERIFY(decodedWhileShown);
 }
 
@@ -254,8 +256,10 @@ void tst_Pictures::checkProbe(const QString &window)
     const QColor found = nearestColour(picture, at, reach, expected);
     QVERIFY2(channelDistance(found, expected) <= tolerance,
              qPrintable(QString("at (%1,%2): %3, expected %4 within %5")
-                            .arg(at.x()).arg(at.y())
-                            .arg(found.name(), expected.name()).arg(tolerance)));
+                            .arg(at.x())
+                            .arg(at.y())
+                            .arg(found.name(), expected.name())
+                            .arg(tolerance)));
 }
 
 void tst_Pictures::diagramPixels_data()
@@ -425,8 +429,8 @@ void tst_Pictures::texts()
 
     const int ink = inkPixels(image1Of(window)->Picture()->bitmap(), region, inkIsDark);
     QVERIFY2(ink >= leastInk && ink <= mostInk,
-             qPrintable(QString("%1 ink pixels, expected %2 to %3").arg(ink).arg(leastInk)
-                            .arg(mostInk)));
+             qPrintable(
+                 QString("%1 ink pixels, expected %2 to %3").arg(ink).arg(leastInk).arg(mostInk)));
 }
 
 void tst_Pictures::windowsShowThePictureUnscaled_data()

@@ -25,15 +25,14 @@ void tst_Placement::screenCenter_data()
     QTest::addColumn<QPoint>("expected");
 
     const QRect fullHd(0, 0, 1920, 1080);
-    QTest::newRow("centred in the work area") << QRect(0, 0, 1920, 1040) << QSize(906, 776)
-                                              << fullHd << QPoint(507, 132);
-    QTest::newRow("odd remainder rounds down") << QRect(0, 0, 1921, 1041) << QSize(906, 776)
-                                               << fullHd << QPoint(507, 132);
-    QTest::newRow("work area below a top panel") << QRect(0, 32, 1920, 1048) << QSize(906, 776)
-                                                 << fullHd << QPoint(507, 168);
-    QTest::newRow("work area right of a left panel") << QRect(64, 0, 1856, 1080)
-                                                     << QSize(906, 776) << fullHd
-                                                     << QPoint(539, 152);
+    QTest::newRow("centred in the work area")
+        << QRect(0, 0, 1920, 1040) << QSize(906, 776) << fullHd << QPoint(507, 132);
+    QTest::newRow("odd remainder rounds down")
+        << QRect(0, 0, 1921, 1041) << QSize(906, 776) << fullHd << QPoint(507, 132);
+    QTest::newRow("work area below a top panel")
+        << QRect(0, 32, 1920, 1048) << QSize(906, 776) << fullHd << QPoint(507, 168);
+    QTest::newRow("work area right of a left panel")
+        << QRect(64, 0, 1856, 1080) << QSize(906, 776) << fullHd << QPoint(539, 152);
     QTest::newRow("larger than the screen is held at the desktop's edge")
         << QRect(0, 0, 800, 600) << QSize(906, 776) << QRect(0, 0, 800, 600) << QPoint(0, 0);
     QTest::newRow("desktop reaching left of the primary screen")
@@ -61,8 +60,8 @@ void tst_Placement::mainFormCenter_data()
     const Screens sideBySide{QRect(0, 0, 1920, 1080), QRect(1920, 0, 1280, 1024)};
     const QSize results(649, 428);
 
-    QTest::newRow("centred over the main window") << QRect(100, 50, 892, 763) << results << one
-                                                  << QPoint(221, 217);
+    QTest::newRow("centred over the main window")
+        << QRect(100, 50, 892, 763) << results << one << QPoint(221, 217);
     QTest::newRow("main window partly off the right edge")
         << QRect(1500, 400, 892, 763) << results << one << QPoint(1621, 567);
     QTest::newRow("held at the desktop's left and top edges")

@@ -51,9 +51,10 @@ void tst_ResultsWindow::existsHiddenFromStartUp()
 void tst_ResultsWindow::tableIsReadableWithoutSeeingIt()
 {
     const QString description = Form2->Image1->accessibleDescription();
-    const QStringList shownInOrder{"Width", "height", "Overall Unit Size", "27.5", "35.5",
-                                   "Rough Opening", "28", "36", "Casing Dimension", "28.5", "36",
-                                   "Masonry Opening", "29", "36.5"};
+    const QStringList shownInOrder{
+        "Width", "height", "Overall Unit Size", "27.5", "35.5", "Rough Opening",
+        "28",    "36",     "Casing Dimension",  "28.5", "36",   "Masonry Opening",
+        "29",    "36.5"};
     qsizetype from = 0;
     for (const QString &shown : shownInOrder) {
         from = description.indexOf(shown, from);

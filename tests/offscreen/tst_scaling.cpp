@@ -1,8 +1,8 @@
 // Fonts in the faces the desktop shows for their names, text heights as the desktop reports
 // them, and windows scaled when their font's text height is not the one they were designed at.
 #include "Controls.h"
-#include "Forms.h"
 #include "Fonts.h"
+#include "Forms.h"
 
 #include <QTest>
 
@@ -18,11 +18,16 @@ public:
     explicit TScaledForm(const TFont &font)
         : TForm(nullptr)
     {
-        loadDefinition({.Name = QStringLiteral("ScaledForm"), .ClientWidth = 260,
-                        .ClientHeight = 130, .Font = font,
+        loadDefinition({.Name = QStringLiteral("ScaledForm"),
+                        .ClientWidth = 260,
+                        .ClientHeight = 130,
+                        .Font = font,
                         .Controls = {{.Name = QStringLiteral("Button1"),
-                                      .Kind = TControlKind::Button, .Left = 13, .Top = 26,
-                                      .Width = 130, .Height = 39,
+                                      .Kind = TControlKind::Button,
+                                      .Left = 13,
+                                      .Top = 26,
+                                      .Width = 130,
+                                      .Height = 39,
                                       .Font = TFont{.Name = font.Name, .Height = -26}}}});
         bind(Button1, "Button1");
     }
@@ -57,7 +62,8 @@ void tst_Scaling::faceForAFamilyName_data()
     QTest::newRow("installed, other case: the installed name")
         << "dejavu sans" << false << "DejaVu Sans";
     QTest::newRow("metric alias: Carlito for Calibri") << "Calibri" << true << "Carlito";
-    QTest::newRow("missing: the desktop's stand-in") << "Tahoma" << false << qtFace("Tahoma", false);
+    QTest::newRow("missing: the desktop's stand-in")
+        << "Tahoma" << false << qtFace("Tahoma", false);
     QTest::newRow("missing, bold: the same stand-in") << "Tahoma" << true << qtFace("Tahoma", true);
     QTest::newRow("unknown name") << "No Such Family" << false << qtFace("No Such Family", false);
 }
@@ -67,7 +73,8 @@ void tst_Scaling::faceForAFamilyName()
     QFETCH(QString, name);
     QFETCH(bool, bold);
     QFETCH(QString, face);
-    const QFont font = toQFont({.Name = name, .Height = -16, .Style = bold ? fsBold : TFontStyles()});
+    const QFont font =
+        toQFont({.Name = name, .Height = -16, .Style = bold ? fsBold : TFontStyles()});
     QCOMPARE(font.family(), face);
     QCOMPARE(QFontInfo(font).family(), face); // drawn in that face, not another stand-in
     QCOMPARE(font.pixelSize(), 16);

@@ -20,7 +20,8 @@ QProcessEnvironment environmentOf(const QStringList &variables)
 {
     QProcessEnvironment environment;
     for (const QString &variable : variables)
-        environment.insert(variable.section(QLatin1Char('='), 0, 0), variable.section(QLatin1Char('='), 1));
+        environment.insert(variable.section(QLatin1Char('='), 0, 0),
+                           variable.section(QLatin1Char('='), 1));
     return environment;
 }
 
@@ -62,7 +63,8 @@ void tst_Session::sessionChanges_data()
         << QStringList{"DISPLAY=:0", "WAYLAND_DISPLAY=wayland-0", bus} << QStringList()
         << QStringList{"QT_QPA_PLATFORM=xcb"};
     QTest::newRow("a platform the user chose is kept")
-        << QStringList{"DISPLAY=:0", "QT_QPA_PLATFORM=wayland", bus} << QStringList() << QStringList();
+        << QStringList{"DISPLAY=:0", "QT_QPA_PLATFORM=wayland", bus} << QStringList()
+        << QStringList();
     QTest::newRow("no X display: nothing asked for")
         << QStringList{"WAYLAND_DISPLAY=wayland-0", bus} << QStringList() << QStringList();
     QTest::newRow("a bus in the runtime folder, without an address: used")

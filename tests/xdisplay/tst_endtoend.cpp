@@ -1,7 +1,7 @@
 // The built program, driven as a person would drive it: on a private X server of its own under a
 // window manager, seen through the windows the window manager lists and the pixels they show.
-#include "screenreader.h"
 #include "imagecomparison.h"
+#include "screenreader.h"
 #include "x11display.h"
 #include "xserver.h"
 
@@ -38,13 +38,10 @@ struct TabStop
 
 // The button first: it has the focus when the main window opens.
 const TabStop tabOrder[] = {
-    {"Button1", {568, 640, 225, 57}},
-    {"ComboBox1", {504, 169, 289, 27}},
-    {"Edit1", {504, 248, 193, 27}},
-    {"Edit2", {504, 328, 121, 27}},
+    {"Button1", {568, 640, 225, 57}}, {"ComboBox1", {504, 169, 289, 27}},
+    {"Edit1", {504, 248, 193, 27}},   {"Edit2", {504, 328, 121, 27}},
     {"Edit3", {504, 496, 121, 27}}, // Sealant Gap, which comes before Height
-    {"Edit4", {504, 424, 193, 27}},
-    {"Edit5", {504, 568, 121, 27}},
+    {"Edit4", {504, 424, 193, 27}},   {"Edit5", {504, 568, 121, 27}},
 };
 const TabStop &buttonStop = tabOrder[0];
 const TabStop &lastField = tabOrder[std::size(tabOrder) - 1];
@@ -295,7 +292,8 @@ void tst_EndToEnd::selectorKeysAsTyped()
     AccessibleObject window;
     QTRY_VERIFY_WITH_TIMEOUT(
         (window = screenReader.window(program.processId(), u"Morvalen"_s)).isValid(), timeoutMs);
-    const QList<AccessibleObject> selectors = screenReader.descendants(window, AccessibleRole::ComboBox);
+    const QList<AccessibleObject> selectors =
+        screenReader.descendants(window, AccessibleRole::ComboBox);
     QCOMPARE(selectors.size(), 1);
     QCOMPARE(screenReader.name(selectors.constFirst()), u"Rough Opening"_s);
 
@@ -311,11 +309,11 @@ void tst_EndToEnd::fieldsAreLabelledForScreenReaders_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("label");
     // A selector is named by its text, an entry by the name the program gives it.
-    QTest::newRow("selector")
-        << AccessibleRole::ComboBox << u"Rough Opening"_s << u"Calculate Using Known"_s;
-    for (const QString &label : {u"Width (in inches)*"_s, u"Shim Space (in inches)*"_s,
-                                 u"Sealant Gap (in inches) *"_s, u"Height (in inches)*"_s,
-                                 u"Casing Size *"_s})
+    QTest::newRow("selector") << AccessibleRole::ComboBox << u"Rough Opening"_s
+                              << u"Calculate Using Known"_s;
+    for (const QString &label :
+         {u"Width (in inches)*"_s, u"Shim Space (in inches)*"_s, u"Sealant Gap (in inches) *"_s,
+          u"Height (in inches)*"_s, u"Casing Size *"_s})
         QTest::newRow(qPrintable(label)) << AccessibleRole::Text << label << label;
 }
 
@@ -329,7 +327,8 @@ void tst_EndToEnd::fieldsAreLabelledForScreenReaders()
     QTRY_VERIFY_WITH_TIMEOUT(
         (window = screenReader.window(program.processId(), u"Morvalen"_s)).isValid(), timeoutMs);
     QList<AccessibleObject> fields = screenReader.descendants(window, role);
-    fields.removeIf([&](const AccessibleObject &field) { return screenReader.name(field) != name; });
+    fields.removeIf(
+        [&](const AccessibleObject &field) { return screenReader.name(field) != name; });
     QCOMPARE(fields.size(), 1);
     QStringList labels;
     for (const AccessibleObject &labelling : screenReader.labelledBy(fields.constFirst()))

@@ -51,12 +51,14 @@ qint64 mappedFiles(qint64 processId)
     if (!maps.open(QIODevice::ReadOnly))
         return 0;
     // start-end perms offset device inode path
-    static const QRegularExpression mapping(QStringLiteral(R"(^([0-9a-f]+)-([0-9a-f]+) \S+ \S+ \S+ [1-9]\d* +/)"));
+    static const QRegularExpression mapping(
+        QStringLiteral(R"(^([0-9a-f]+)-([0-9a-f]+) \S+ \S+ \S+ [1-9]\d* +/)"));
     qint64 total = 0;
     for (const QByteArray &line : maps.readAll().split('\n')) {
         const QRegularExpressionMatch match = mapping.match(QString::fromLatin1(line));
         if (match.hasMatch())
-            total += match.captured(2).toLongLong(nullptr, 16) - match.captured(1).toLongLong(nullptr, 16);
+            total += match.captured(2).toLongLong(nullptr, 16)
+                - match.captured(1).toLongLong(nullptr, 16);
     }
     return total;
 }
@@ -130,8 +132,10 @@ void tst_MemoryLimits::initTestCase()
         QVERIFY(waitForWindow(resultsTitle, program));
         const ProgramSizes sizes{mappedFiles(program.processId()),
                                  statusFigure(program.processId(), "VmSize")};
-        QVERIFY2(sizes.loaded > 0 && sizes.working > sizes.loaded, "cannot read the program's sizes");
-        qInfo("At %d %%, the program maps %lld MiB of files and holds %lld MiB with both windows shown",
+        QVERIFY2(sizes.loaded > 0 && sizes.working > sizes.loaded,
+                 "cannot read the program's sizes");
+        qInfo("At %d %%, the program maps %lld MiB of files and holds %lld MiB with both windows "
+              "shown",
               percent, sizes.loaded / (kibibyte * kibibyte), sizes.working / (kibibyte * kibibyte));
         sizesAt.insert(percent, sizes);
     }
@@ -146,7 +150,7 @@ QProcessEnvironment tst_MemoryLimits::environmentAt(int percent) const
 
 void tst_MemoryLimits::worksOrSaysMemoryRanOut_data()
 {
-    QTest::addColumn<int>("percent"); // the screen's scale
+    QTest::addColumn<int>("percent");  // the screen's scale
     QTest::addColumn<qint64>("limit"); // 0: none
     QTest::addColumn<bool>("mustWork");
     QTest::addColumn<bool>("mustSayMemoryRanOut");
@@ -208,7 +212,8 @@ QString tst_MemoryLimits::runUnder(qint64 limit, int percent, bool *worked)
             return QStringLiteral("crashed, saying: ") + QString::fromLocal8Bit(said);
         if (program.exitCode() == 1 && said == outOfMemoryLine)
             return {};
-        return QStringLiteral("exit code %1, saying: %2").arg(program.exitCode())
+        return QStringLiteral("exit code %1, saying: %2")
+            .arg(program.exitCode())
             .arg(QString::fromLocal8Bit(said));
     };
 
@@ -221,8 +226,9 @@ QString tst_MemoryLimits::runUnder(qint64 limit, int percent, bool *worked)
     if (!results)
         return howItEnded();
     if (!typeInto(results, QStringLiteral("alt+F4"))
-        || !QTest::qWaitFor([&] { return display->visibleWindow(resultsTitle, program.processId()) == 0; },
-                            timeoutMs))
+        || !QTest::qWaitFor(
+            [&] { return display->visibleWindow(resultsTitle, program.processId()) == 0; },
+            timeoutMs))
         return QStringLiteral("the Results window did not close");
     if (!typeInto(mainWindow, QStringLiteral("alt+F4")) || !program.waitForFinished(timeoutMs))
         return QStringLiteral("the main window did not end the program");

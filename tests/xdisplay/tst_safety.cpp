@@ -38,11 +38,16 @@ struct SystemCall
     {
         return !result.startsWith(QLatin1Char('-')) && result != QLatin1String("?");
     }
-    qint64 returned() const { return result.section(QLatin1Char(' '), 0, 0).toLongLong(nullptr, 0); }
+    qint64 returned() const
+    {
+        return result.section(QLatin1Char(' '), 0, 0).toLongLong(nullptr, 0);
+    }
     QString text() const
     {
         constexpr qsizetype longest = 160;
-        const QString shown = arguments.size() <= longest ? arguments : arguments.left(longest) + QStringLiteral("...");
+        const QString shown = arguments.size() <= longest
+            ? arguments
+            : arguments.left(longest) + QStringLiteral("...");
         return QStringLiteral("process %1: %2(%3) = %4").arg(process).arg(name, shown, result);
     }
 };
@@ -61,9 +66,11 @@ QList<SystemCall> readTrace(const QString &directory)
         const qint64 process = fileName.section(QLatin1Char('.'), -1).toLongLong();
         int order = 0;
         while (!file.atEnd()) {
-            const QRegularExpressionMatch call = callLine.match(QString::fromUtf8(file.readLine()).trimmed());
+            const QRegularExpressionMatch call =
+                callLine.match(QString::fromUtf8(file.readLine()).trimmed());
             if (call.hasMatch())
-                calls.append({process, order++, call.captured(1), call.captured(2), call.captured(3)});
+                calls.append(
+                    {process, order++, call.captured(1), call.captured(2), call.captured(3)});
         }
     }
     return calls;
@@ -77,7 +84,8 @@ QString withoutStrings(QString arguments)
 
 bool isOneOf(const QString &name, std::initializer_list<const char *> names)
 {
-    return std::any_of(names.begin(), names.end(), [&](const char *one) { return name == QLatin1String(one); });
+    return std::any_of(names.begin(), names.end(),
+                       [&](const char *one) { return name == QLatin1String(one); });
 }
 
 // Lists the calls that break a rule in the test's log, one a line, and says how many there are.
@@ -85,7 +93,8 @@ QByteArray listed(const QList<SystemCall> &calls, const char *rule)
 {
     for (const SystemCall &call : calls)
         qInfo().noquote() << call.text();
-    return rule + QByteArrayLiteral(": ") + QByteArray::number(calls.size()) + QByteArrayLiteral(", listed above");
+    return rule + QByteArrayLiteral(": ") + QByteArray::number(calls.size())
+        + QByteArrayLiteral(", listed above");
 }
 
 template <class Rule>
@@ -113,9 +122,10 @@ QList<SystemCall> pathChanges(const QList<SystemCall> &calls)
 {
     return breaking(calls, [](const SystemCall &call) {
         return call.succeeded()
-            && isOneOf(call.name, {"mkdir", "mkdirat", "rmdir", "rename", "renameat", "renameat2",
-                                   "link", "linkat", "symlink", "symlinkat", "unlink", "unlinkat",
-                                   "mknod", "mknodat", "truncate"});
+            && isOneOf(call.name,
+                       {"mkdir", "mkdirat", "rmdir", "rename", "renameat", "renameat2", "link",
+                        "linkat", "symlink", "symlinkat", "unlink", "unlinkat", "mknod", "mknodat",
+                        "truncate"});
     });
 }
 
@@ -133,7 +143,8 @@ QList<SystemCall> connectionsBeyondTheDisplay(const QList<SystemCall> &calls, in
         if (call.name == QLatin1String("socket"))
             return !call.arguments.startsWith(QLatin1String("AF_UNIX,"));
         if (call.name == QLatin1String("connect"))
-            return !call.arguments.contains(displaySocket) && !call.arguments.contains(nameServiceCache)
+            return !call.arguments.contains(displaySocket)
+                && !call.arguments.contains(nameServiceCache)
                 && !call.arguments.contains(sessionBusSocket);
         if (isOneOf(call.name, {"sendto", "sendmsg", "sendmmsg"}))
             return call.arguments.contains(QLatin1String("sa_family="));
@@ -233,7 +244,8 @@ void tst_Safety::initTestCase()
     sessionBus = runtime + QStringLiteral("/bus");
     QProcessEnvironment desktop = display->environment();
     desktop.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
-    desktop.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=") + sessionBus);
+    desktop.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+                   QStringLiteral("unix:path=") + sessionBus);
     traceWholeUse(QStringLiteral("desktop session"), desktop);
 
     // An X display forwarded over SSH, a bare window manager or a kiosk: no bus, and perhaps
@@ -254,7 +266,8 @@ void tst_Safety::initTestCase()
     // Where nothing can be written in the home folder, whoever the user: /proc takes nothing.
     QProcessEnvironment readOnlyHome = bare;
     readOnlyHome.insert(QStringLiteral("HOME"), QStringLiteral("/proc"));
-    traceWholeUse(QStringLiteral("no bus, no runtime folder, a home that takes nothing"), readOnlyHome);
+    traceWholeUse(QStringLiteral("no bus, no runtime folder, a home that takes nothing"),
+                  readOnlyHome);
 }
 
 // Start, Return opens the Results window and Alt+F4 closes it, twice, then Alt+F4 closes the
@@ -265,7 +278,8 @@ void tst_Safety::traceWholeUse(const QString &session, QProcessEnvironment envir
         return;
     // LeakSanitizer, in a sanitized build, cannot work in a traced process.
     environment.insert(QStringLiteral("ASAN_OPTIONS"),
-                       environment.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":detect_leaks=0"));
+                       environment.value(QStringLiteral("ASAN_OPTIONS"))
+                           + QStringLiteral(":detect_leaks=0"));
     // A temporary folder of its own, empty, so that what the program would make there is made
     // in every run, whatever an earlier program left in the system's.
     const QString traceFolder = work.filePath(session + QStringLiteral("/trace"));
@@ -278,20 +292,24 @@ void tst_Safety::traceWholeUse(const QString &session, QProcessEnvironment envir
     program.start(QStringLiteral("strace"),
                   {QStringLiteral("--follow-forks"), QStringLiteral("--output-separately"),
                    QStringLiteral("--trace=%file,%network,%process"),
-                   QStringLiteral("--output=") + traceFolder + QStringLiteral("/calls"), programPath});
+                   QStringLiteral("--output=") + traceFolder + QStringLiteral("/calls"),
+                   programPath});
     QVERIFY2(program.waitForStarted(windowTimeoutMs), qPrintable(program.errorString()));
 
     QElapsedTimer sinceStart;
     sinceStart.start();
     WindowId mainWindow = 0;
-    QTRY_VERIFY_WITH_TIMEOUT((mainWindow = display->visibleWindow(mainTitle)) != 0, windowTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT((mainWindow = display->visibleWindow(mainTitle)) != 0,
+                             windowTimeoutMs);
     startTimes.insert(session, sinceStart.elapsed());
     for (int showing = 1; showing <= 2; ++showing) {
         QVERIFY(typeInto(mainWindow, QStringLiteral("Return")));
         WindowId results = 0;
-        QTRY_VERIFY_WITH_TIMEOUT((results = display->visibleWindow(resultsTitle)) != 0, windowTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT((results = display->visibleWindow(resultsTitle)) != 0,
+                                 windowTimeoutMs);
         QVERIFY(typeInto(results, QStringLiteral("alt+F4")));
-        QTRY_COMPARE_WITH_TIMEOUT(display->visibleWindow(resultsTitle), WindowId(0), windowTimeoutMs);
+        QTRY_COMPARE_WITH_TIMEOUT(display->visibleWindow(resultsTitle), WindowId(0),
+                                  windowTimeoutMs);
     }
     QVERIFY(typeInto(mainWindow, QStringLiteral("alt+F4")));
     QCOMPARE(howItEnded(program), QStringLiteral("exit code 0"));
@@ -337,7 +355,8 @@ void tst_Safety::changesNoPath()
 
 void tst_Safety::connectsToTheDisplayAlone()
 {
-    const QList<SystemCall> sockets = connectionsBeyondTheDisplay(trace(), server.displayNumber(), sessionBus);
+    const QList<SystemCall> sockets =
+        connectionsBeyondTheDisplay(trace(), server.displayNumber(), sessionBus);
     QVERIFY2(sockets.isEmpty(), listed(sockets, "sockets beyond the X display").constData());
 }
 
@@ -355,7 +374,9 @@ void tst_Safety::startsAsSoonAsOnADesktop()
     const qint64 onADesktop = startTimes.value(QStringLiteral("desktop session"));
     const qint64 here = startTimes.value(session);
     QVERIFY2(here <= 2 * onADesktop + 1000,
-             qPrintable(QStringLiteral("%1 ms to the main window, %2 ms on a desktop").arg(here).arg(onADesktop)));
+             qPrintable(QStringLiteral("%1 ms to the main window, %2 ms on a desktop")
+                            .arg(here)
+                            .arg(onADesktop)));
 }
 
 void tst_Safety::copiesRunIndependently()
@@ -368,15 +389,17 @@ void tst_Safety::copiesRunIndependently()
         QVERIFY2(copy.waitForStarted(windowTimeoutMs), qPrintable(copy.errorString()));
     }
     for (std::size_t i = 0; i < copies.size(); ++i) {
-        QTRY_VERIFY_WITH_TIMEOUT((mainWindows[i] = display->visibleWindow(mainTitle, copies[i].processId())) != 0,
-                                 windowTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (mainWindows[i] = display->visibleWindow(mainTitle, copies[i].processId())) != 0,
+            windowTimeoutMs);
     }
 
     // The first copy shows its Results window, which holds up its own main window alone.
     QVERIFY(typeInto(mainWindows[0], QStringLiteral("Return")));
     WindowId firstResults = 0;
-    QTRY_VERIFY_WITH_TIMEOUT((firstResults = display->visibleWindow(resultsTitle, copies[0].processId())) != 0,
-                             windowTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        (firstResults = display->visibleWindow(resultsTitle, copies[0].processId())) != 0,
+        windowTimeoutMs);
 
     // Closing the second copy's main window meanwhile ends that copy, and only that copy.
     QVERIFY(typeInto(mainWindows[1], QStringLiteral("alt+F4")));
@@ -389,8 +412,8 @@ void tst_Safety::copiesRunIndependently()
 
     // The others then close as a copy on its own does.
     QVERIFY(typeInto(firstResults, QStringLiteral("alt+F4")));
-    QTRY_COMPARE_WITH_TIMEOUT(display->visibleWindow(resultsTitle, copies[0].processId()), WindowId(0),
-                              windowTimeoutMs);
+    QTRY_COMPARE_WITH_TIMEOUT(display->visibleWindow(resultsTitle, copies[0].processId()),
+                              WindowId(0), windowTimeoutMs);
     QVERIFY(typeInto(mainWindows[0], QStringLiteral("alt+F4")));
     QCOMPARE(howItEnded(copies[0]), QStringLiteral("exit code 0"));
     QVERIFY(typeInto(mainWindows[2], QStringLiteral("alt+F4")));

@@ -31,8 +31,10 @@ struct ShownWindow
     QString pictureName;
 };
 
-const ShownWindow mainWindowLayout{u"Morvalen"_s, {890, 738}, {24, 125, 450, 596}, u"opening-diagram"_s};
-const ShownWindow resultsWindowLayout{u"Results"_s, {647, 407}, {0, 0, 647, 407}, u"results-table"_s};
+const ShownWindow mainWindowLayout{
+    u"Morvalen"_s, {890, 738}, {24, 125, 450, 596}, u"opening-diagram"_s};
+const ShownWindow resultsWindowLayout{
+    u"Results"_s, {647, 407}, {0, 0, 647, 407}, u"results-table"_s};
 
 QImage decodedPicture(const QString &fileName)
 {
@@ -130,22 +132,26 @@ void tst_ScreenDensity::shownAtTheScreensResolution()
 void tst_ScreenDensity::checkWindow(const ShownWindow &window, WindowId id, qreal ratio)
 {
     // Qt converts a window's edges to device pixels one by one, which may take a pixel off.
-    const QSize expected(scaledFont(window.clientSize.width(), ratio), scaledFont(window.clientSize.height(), ratio));
+    const QSize expected(scaledFont(window.clientSize.width(), ratio),
+                         scaledFont(window.clientSize.height(), ratio));
     QSize client;
-    QTRY_VERIFY_WITH_TIMEOUT(
-        (client = display->clientArea(id).size(), std::abs(client.width() - expected.width()) <= 1
-                                                 && std::abs(client.height() - expected.height()) <= 1),
-        timeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT((client = display->clientArea(id).size(),
+                              std::abs(client.width() - expected.width()) <= 1
+                                  && std::abs(client.height() - expected.height()) <= 1),
+                             timeoutMs);
 
     const QRect area(scaledFont(window.picture.x(), ratio), scaledFont(window.picture.y(), ratio),
-                     scaledFont(window.picture.width(), ratio), scaledFont(window.picture.height(), ratio));
+                     scaledFont(window.picture.width(), ratio),
+                     scaledFont(window.picture.height(), ratio));
     const QImage own = decodedPicture(window.pictureName + u".jpg"_s);
     const QImage twice = decodedPicture(window.pictureName + u"@2x.jpg"_s);
     QVERIFY(!own.isNull() && !twice.isNull());
     QImage shown;
     QTRY_VERIFY_WITH_TIMEOUT(
         (shown = display->capture(id).copy(area).convertToFormat(QImage::Format_RGB32),
-         ratio == 1 ? shown == own : ratio == 2 ? shown == twice : !shown.isNull()),
+         ratio == 1       ? shown == own
+             : ratio == 2 ? shown == twice
+                          : !shown.isNull()),
         timeoutMs);
     if (ratio == 1 || ratio == 2)
         return;
@@ -157,8 +163,9 @@ void tst_ScreenDensity::checkWindow(const ShownWindow &window, WindowId id, qrea
     const double fromTwice = meanDifference(shown, resampled(twice));
     const double fromOwn = meanDifference(shown, resampled(own));
     QVERIFY2(fromTwice < 1 && fromTwice * 2 < fromOwn,
-             qPrintable(u"%1 from the drawing at twice the size, %2 from the picture"_s
-                            .arg(fromTwice).arg(fromOwn)));
+             qPrintable(
+                 u"%1 from the drawing at twice the size, %2 from the picture"_s.arg(fromTwice).arg(
+                     fromOwn)));
 }
 
 WindowId tst_ScreenDensity::waitForActiveWindow(const QString &title) const

@@ -65,7 +65,8 @@ namespace {
 
 // The first value a method returns; an invalid one when the call fails.
 QVariant callMethod(const QDBusConnection &bus, const QString &service, const QString &path,
-              const QString &interface, const QString &method, const QVariantList &arguments = {})
+                    const QString &interface, const QString &method,
+                    const QVariantList &arguments = {})
 {
     QDBusMessage call = QDBusMessage::createMethodCall(service, path, interface, method);
     call.setArguments(arguments);
@@ -109,10 +110,12 @@ bool ScreenReaderSession::start(const QProcessEnvironment &environment)
     const QString socket = environment.value(u"XDG_RUNTIME_DIR"_s) + u"/bus"_s;
     sessionBus.setProcessEnvironment(environment);
     sessionBus.setStandardErrorFile(QProcess::nullDevice());
-    sessionBus.start(u"dbus-daemon"_s, {u"--session"_s, u"--nofork"_s, u"--print-address=1"_s,
-                                        u"--address=unix:path="_s + socket});
+    sessionBus.start(u"dbus-daemon"_s,
+                     {u"--session"_s, u"--nofork"_s, u"--print-address=1"_s,
+                      u"--address=unix:path="_s + socket});
     const QDeadlineTimer deadline(startTimeoutMs);
-    while (!sessionBus.canReadLine() && sessionBus.waitForReadyRead(int(deadline.remainingTime()))) {
+    while (!sessionBus.canReadLine()
+           && sessionBus.waitForReadyRead(int(deadline.remainingTime()))) {
     }
     address = QString::fromUtf8(sessionBus.readLine().trimmed());
     if (address.isEmpty()) {
@@ -127,8 +130,8 @@ bool ScreenReaderSession::start(const QProcessEnvironment &environment)
     const QString statusPath = u"/org/a11y/bus"_s;
     QDBusMessage turnOn = QDBusMessage::createMethodCall(
         status, statusPath, u"org.freedesktop.DBus.Properties"_s, u"Set"_s);
-    turnOn.setArguments({u"org.a11y.Status"_s, u"ScreenReaderEnabled"_s,
-                         QVariant::fromValue(QDBusVariant(true))});
+    turnOn.setArguments(
+        {u"org.a11y.Status"_s, u"ScreenReaderEnabled"_s, QVariant::fromValue(QDBusVariant(true))});
     if (session.call(turnOn).type() != QDBusMessage::ReplyMessage) {
         error = u"the accessibility bus did not start: "_s + session.lastError().message();
         return false;
@@ -156,11 +159,10 @@ QString ScreenReaderSession::sessionBusAddress() const
 AccessibleObject ScreenReaderSession::window(qint64 processId, const QString &title) const
 {
     // Every program that screen readers may read is a child of the registry's root.
-    for (const AccessibleObject &program :
-         children({registryService, QDBusObjectPath(rootPath)})) {
+    for (const AccessibleObject &program : children({registryService, QDBusObjectPath(rootPath)})) {
         const QVariant owner = callMethod(accessibilityBus, u"org.freedesktop.DBus"_s,
-                                    u"/org/freedesktop/DBus"_s, u"org.freedesktop.DBus"_s,
-                                    u"GetConnectionUnixProcessID"_s, {program.service});
+                                          u"/org/freedesktop/DBus"_s, u"org.freedesktop.DBus"_s,
+                                          u"GetConnectionUnixProcessID"_s, {program.service});
         if (owner.toLongLong() != processId)
             continue;
         for (const AccessibleObject &window : children(program)) {
@@ -186,8 +188,8 @@ QList<AccessibleObject> ScreenReaderSession::descendants(const AccessibleObject 
 QString ScreenReaderSession::name(const AccessibleObject &object) const
 {
     const QVariant name = callMethod(accessibilityBus, object.service, object.path.path(),
-                               u"org.freedesktop.DBus.Properties"_s, u"Get"_s,
-                               {accessibleInterface, u"Name"_s});
+                                     u"org.freedesktop.DBus.Properties"_s, u"Get"_s,
+                                     {accessibleInterface, u"Name"_s});
     return name.value<QDBusVariant>().variant().toString();
 }
 
@@ -196,7 +198,7 @@ QList<AccessibleObject> ScreenReaderSession::labelledBy(const AccessibleObject &
     QList<AccessibleObject> labels;
     const auto relations = demarshalled<QList<AccessibleRelation>>(
         callMethod(accessibilityBus, object.service, object.path.path(), accessibleInterface,
-             u"GetRelationSet"_s));
+                   u"GetRelationSet"_s));
     for (const AccessibleRelation &relation : relations) {
         if (relation.type == labelledByRelation)
             labels.append(relation.targets);
@@ -206,12 +208,14 @@ QList<AccessibleObject> ScreenReaderSession::labelledBy(const AccessibleObject &
 
 QList<AccessibleObject> ScreenReaderSession::children(const AccessibleObject &object) const
 {
-    return demarshalled<QList<AccessibleObject>>(callMethod(
-        accessibilityBus, object.service, object.path.path(), accessibleInterface, u"GetChildren"_s));
+    return demarshalled<QList<AccessibleObject>>(callMethod(accessibilityBus, object.service,
+                                                            object.path.path(), accessibleInterface,
+                                                            u"GetChildren"_s));
 }
 
 quint32 ScreenReaderSession::role(const AccessibleObject &object) const
 {
     return callMethod(accessibilityBus, object.service, object.path.path(), accessibleInterface,
-                u"GetRole"_s).toUInt();
+                      u"GetRole"_s)
+        .toUInt();
 }

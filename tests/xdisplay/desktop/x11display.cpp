@@ -84,10 +84,11 @@ QList<QImage> X11Display::icons(WindowId window) const
     // numbers. The format makes xprop print the numbers instead of drawing the icons as text.
     // xprop reads only the first 250 KB of a property unless told more, less than an icon of
     // 256 pixels and its smaller sizes.
-    const QList<quint32> values = numbers(
-        windowTarget(window) + QStringList{u"-len"_s, u"16777216"_s, u"-f"_s, u"_NET_WM_ICON"_s,
-                                           u"32c"_s, u" = $0+"_s},
-        u"_NET_WM_ICON"_s);
+    const QList<quint32> values =
+        numbers(windowTarget(window)
+                    + QStringList{u"-len"_s, u"16777216"_s, u"-f"_s, u"_NET_WM_ICON"_s, u"32c"_s,
+                                  u" = $0+"_s},
+                u"_NET_WM_ICON"_s);
     QList<QImage> images;
     qsizetype at = 0;
     while (at + 2 <= values.size()) {
@@ -138,8 +139,8 @@ QRect X11Display::frame(WindowId window) const
 QImage X11Display::capture(WindowId window) const
 {
     // Uncompressed, as the picture is read back at once: half the time of a PNG.
-    return QImage::fromData(
-        run(u"import"_s, {u"-window"_s, QString::number(window), u"ppm:-"_s}), "PPM");
+    return QImage::fromData(run(u"import"_s, {u"-window"_s, QString::number(window), u"ppm:-"_s}),
+                            "PPM");
 }
 
 void X11Display::setResources(const QString &resources) const

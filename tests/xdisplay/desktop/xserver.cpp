@@ -36,8 +36,9 @@ bool XServer::start(QSize screenSize)
     // read, and an unread pipe would stall the server once full.
     server.setStandardErrorFile(QProcess::nullDevice());
     const QString screen = u"%1x%2x24"_s.arg(screenSize.width()).arg(screenSize.height());
-    server.start(u"Xvfb"_s, {u"-displayfd"_s, u"1"_s, u"-noreset"_s, u"-screen"_s, u"0"_s, screen,
-                             u"-dpi"_s, u"96"_s, u"-nolisten"_s, u"tcp"_s});
+    server.start(u"Xvfb"_s,
+                 {u"-displayfd"_s, u"1"_s, u"-noreset"_s, u"-screen"_s, u"0"_s, screen, u"-dpi"_s,
+                  u"96"_s, u"-nolisten"_s, u"tcp"_s});
     const QDeadlineTimer deadline(startTimeoutMs);
     while (!server.canReadLine() && server.waitForReadyRead(int(deadline.remainingTime()))) {
     }
@@ -49,8 +50,8 @@ bool XServer::start(QSize screenSize)
     }
 
     if (!windowManagerConfiguration.isValid()) {
-        error = u"no folder for openbox's configuration: "_s
-            + windowManagerConfiguration.errorString();
+        error =
+            u"no folder for openbox's configuration: "_s + windowManagerConfiguration.errorString();
         return false;
     }
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
