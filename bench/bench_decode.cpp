@@ -56,9 +56,9 @@ private:
         jpeg_mem_src(&decompressor, reinterpret_cast<const unsigned char *>(stream.constData()),
                      static_cast<unsigned long>(stream.size()));
         jpeg_read_header(&decompressor, TRUE);
-        // The screen's 32-bit pixels, as TJPEGImage decodes them.
+        // Grey or RGB, as TJPEGImage decodes them.
         decompressor.out_color_space =
-            Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? JCS_EXT_BGRX : JCS_EXT_XRGB;
+            decompressor.jpeg_color_space == JCS_GRAYSCALE ? JCS_GRAYSCALE : JCS_RGB;
         jpeg_start_decompress(&decompressor);
     }
 

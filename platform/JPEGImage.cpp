@@ -17,11 +17,6 @@ constexpr qint64 maxDecodedBytes = 64 * 1024 * 1024;
 constexpr int maxScans = 100;
 // libjpeg hands out at most one row group a call, and no row group is taller than this.
 constexpr int rowsPerRead = 16;
-// QImage::Format_RGB32 as libjpeg-turbo writes it: one 32-bit word a pixel, 0xffRRGGBB; the
-// unused byte is written as 0xff.
-constexpr J_COLOR_SPACE screenPixelLayout =
-    Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? JCS_EXT_BGRX : JCS_EXT_XRGB;
-
 const std::string faultPrefix = "The picture could not be read: ";
 
 [[noreturn]] void refuse(const std::string &reason)
@@ -164,7 +159,7 @@ std::string sizeText(int width, int height)
     return std::to_string(width) + " x " + std::to_string(height);
 }
 
-// Grey and colour pictures decode alike, to the screen's format. Four-channel colour (CMYK,
+// Grey pictures decode to one byte a pixel and colour ones to RGB. Four-channel colour (CMYK,
 // YCCK) and unknown models are refused rather than shown in wrong colours.
 void checkColourModel(J_COLOR_SPACE space)
 {
@@ -194,7 +189,7 @@ void checkSize(const THeaderFacts &header)
     if (header.width > maxSide || header.height > maxSide)
         refuse("it is " + size + " pixels, and no picture may be larger than "
                + sizeText(maxSide, maxSide));
-    constexpr int bytesPerPixel = 4;
+    const int bytesPerPixel = header.colourSpace == JCS_GRAYSCALE ? 1 : 3;
     if (qint64(header.width) * header.height * bytesPerPixel > maxDecodedBytes)
         refuse("its " + size + " pixels would take more than "
                + std::to_string(maxDecodedBytes / (1024 * 1024)) + " MiB of memory");
@@ -266,15 +261,17 @@ const QImage &TJPEGImage::bitmap()
     return decoded;
 }
 
-// libjpeg writes the rows straight into the image, in the screen's own 32-bit format, so that
-// every paint copies the picture as it is, with no conversion.
+// libjpeg writes the rows straight into the image, in the picture's own colours: a grey picture
+// takes a quarter of the memory of the screen's format, and a paint converts only what it
+// shows.
 QImage TJPEGImage::decode() const
 {
-    QImage image(width, height, QImage::Format_RGB32);
+    QImage image(width, height, grayscale ? QImage::Format_Grayscale8 : QImage::Format_RGB888);
     if (image.isNull())
         throw std::bad_alloc();
     TSession session{};
-    session.target = {image.bits(), image.bytesPerLine(), width, height, screenPixelLayout};
+    session.target = {image.bits(), image.bytesPerLine(), width, height,
+                      grayscale ? JCS_GRAYSCALE : JCS_RGB};
     runJob(session, stream, decodeJob);
     return image;
 }

@@ -28,8 +28,8 @@ public:
     bool Grayscale() const;
     bool ProgressiveEncoding() const;
     bool isDecoded() const;
-    // The pixels in the screen's 32-bit format (QImage::Format_RGB32), decoded on the first call
-    // and kept. A fault throws EJPEGError, then and on every later call without decoding
+    // The pixels, grey (QImage::Format_Grayscale8) or RGB (QImage::Format_RGB888), decoded on
+    // the first call and kept. A fault throws EJPEGError, then and on every later call without decoding
     // again; memory running out throws std::bad_alloc.
     const QImage &bitmap();
 

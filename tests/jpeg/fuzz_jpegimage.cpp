@@ -12,7 +12,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         TJPEGImage picture(QByteArray::fromRawData(reinterpret_cast<const char *>(data),
                                                    static_cast<qsizetype>(size)));
         const QImage &bitmap = picture.bitmap();
-        if (bitmap.size() != picture.size() || bitmap.format() != QImage::Format_RGB32)
+        const QImage::Format format =
+            picture.Grayscale() ? QImage::Format_Grayscale8 : QImage::Format_RGB888;
+        if (bitmap.size() != picture.size() || bitmap.format() != format)
             std::abort();
     } catch (const EJPEGError &) {
     }

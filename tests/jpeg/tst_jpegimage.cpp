@@ -199,7 +199,7 @@ void tst_JPEGImage::decodesOnceOnFirstRequest()
     const QImage &first = picture.bitmap();
     QVERIFY(picture.isDecoded());
     QCOMPARE(first.size(), size);
-    QCOMPARE(first.format(), QImage::Format_RGB32);
+    QCOMPARE(first.format(), grayscale ? QImage::Format_Grayscale8 : QImage::Format_RGB888);
     const uchar *const firstPixels = first.constBits();
     const QImage firstCopy = first.copy();
 

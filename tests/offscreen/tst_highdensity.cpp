@@ -16,7 +16,8 @@ namespace {
 QImage decodedPicture(const QString &resourcePath)
 {
     const QResource resource(resourcePath);
-    return TJPEGImage(resource.uncompressedData()).bitmap();
+    // In the screen's format, as the windows show it.
+    return TJPEGImage(resource.uncompressedData()).bitmap().convertToFormat(QImage::Format_RGB32);
 }
 
 QScreen *screenOfRatio(qreal ratio)

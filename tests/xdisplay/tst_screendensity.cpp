@@ -41,7 +41,8 @@ QImage decodedPicture(const QString &fileName)
     QFile file(assetsFolder + u'/' + fileName);
     if (!file.open(QIODevice::ReadOnly))
         return {};
-    return TJPEGImage(file.readAll()).bitmap();
+    // In the screen's format, as the windows show it.
+    return TJPEGImage(file.readAll()).bitmap().convertToFormat(QImage::Format_RGB32);
 }
 
 int scaledFont(int length, qreal ratio)
