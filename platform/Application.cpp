@@ -78,7 +78,7 @@ void TApplication::Initialize()
             exitOutOfMemory();
     }
     QApplication::setQuitOnLastWindowClosed(false);
-    QApplication::setWindowIcon(applicationIcon(QStringLiteral(":/MAINICON")));
+    QApplication::setWindowIcon(applicationIcon());
     setApplicationFonts();
     QApplication::setApplicationVersion(QStringLiteral(MORVALEN_VERSION));
     QApplication::setDesktopFileName(QStringLiteral(MORVALEN_APPLICATION_ID));

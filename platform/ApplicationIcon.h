@@ -1,10 +1,14 @@
-// The application icon, as the program gives it to its windows and through them to the desktop.
+// The application icon: one design drawn at six sizes, 16 to 256 pixels.
 #pragma once
 
 #include <QIcon>
-#include <QString>
+#include <QImage>
+#include <QList>
 
-// The icon at every size it was drawn at, from the square images in the resource folder: raw
-// RGBA pixels read in place, so that no image decoder is loaded for them. The desktop is given
-// each image as it is, whatever the screen's device pixel ratio.
-QIcon applicationIcon(const QString &resourceFolder);
+// Every image of the icon, smallest first: raw RGBA pixels read in place from the program's
+// resources, so that no image decoder is loaded for them.
+const QList<QImage> &applicationIconImages();
+
+// The icon as Qt gives it to the windows it makes for the program, such as message boxes: the
+// images up to 48 pixels, which serve a title bar.
+QIcon applicationIcon();

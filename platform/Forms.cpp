@@ -1,9 +1,10 @@
 #include "Forms.h"
 
-#include "CloseRequests.h"
+#include "ApplicationIcon.h"
 #include "Controls.h"
 #include "ErrorReports.h"
 #include "Placement.h"
+#include "WindowManager.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -242,11 +243,14 @@ void TForm::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
     if (event->spontaneous())
         return;
+    if (!shownBefore) {
+        // Its native window is made now, and keeps the icon for the window's life.
+        setIconImages(windowHandle(), applicationIconImages());
+        windowHandle()->installEventFilter(this);
+    }
     if (!shownBefore || position == poMainFormCenter) {
         assumedFrame = knownOrOwnersFrameMargins();
         placeForShowing(assumedFrame, !shownBefore);
-        if (!shownBefore && windowHandle())
-            windowHandle()->installEventFilter(this);
     }
     shownBefore = true;
 }
@@ -296,3 +300,4 @@ bool TForm::nativeEvent(const QByteArray &eventType, void *message, qintptr *res
     }
     return QWidget::nativeEvent(eventType, message, result);
 }
+

@@ -1,10 +1,13 @@
-#include "CloseRequests.h"
+#include "WindowManager.h"
 
 #include <QGuiApplication>
+#include <QWindow>
+#include <QtEndian>
 
 #if QT_CONFIG(xcb)
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 #include <xcb/xcb.h>
 #endif
 
@@ -20,6 +23,39 @@ xcb_atom_t internedAtom(xcb_connection_t *connection, const char *name)
     std::free(reply);
     return atom;
 }
+
+xcb_connection_t *x11Connection()
+{
+    const auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 ? x11->connection() : nullptr;
+}
+
+// Each image as its width, its height and its pixels, one ARGB number each, not premultiplied.
+// The images hold their pixels as the bytes R, G, B and A, read here as one big-endian word.
+std::vector<quint32> netWmIcon(const QList<QImage> &images)
+{
+    std::size_t count = 0;
+    for (const QImage &image : images)
+        count += 2 + std::size_t(image.width()) * image.height();
+    std::vector<quint32> numbers(count);
+    quint32 *next = numbers.data();
+    for (const QImage &image : images) {
+        const QImage rgba = image.convertToFormat(QImage::Format_RGBA8888);
+        const int width = rgba.width();
+        const int height = rgba.height();
+        *next++ = quint32(width);
+        *next++ = quint32(height);
+        for (int y = 0; y < height; ++y) {
+            const auto *pixels = reinterpret_cast<const quint32 *>(rgba.constScanLine(y));
+            for (int x = 0; x < width; ++x) {
+                const quint32 rgbaWord = qFromBigEndian(pixels[x]);
+                next[x] = (rgbaWord >> 8) | (rgbaWord << 24);
+            }
+            next += width;
+        }
+    }
+    return numbers;
+}
 #endif
 
 } // namespace
@@ -27,16 +63,16 @@ xcb_atom_t internedAtom(xcb_connection_t *connection, const char *name)
 bool isCloseRequest(const QByteArray &eventType, const void *message)
 {
 #if QT_CONFIG(xcb)
-    const auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (!x11 || eventType != "xcb_generic_event_t")
+    xcb_connection_t *connection = x11Connection();
+    if (!connection || eventType != "xcb_generic_event_t")
         return false;
     constexpr uint8_t sentByAnotherClient = 0x80;
     const auto *event = static_cast<const xcb_generic_event_t *>(message);
     if ((event->response_type & ~sentByAnotherClient) != XCB_CLIENT_MESSAGE)
         return false;
     // Atoms are the X server's, the same for every connection to it.
-    static const xcb_atom_t protocols = internedAtom(x11->connection(), "WM_PROTOCOLS");
-    static const xcb_atom_t deleteWindow = internedAtom(x11->connection(), "WM_DELETE_WINDOW");
+    static const xcb_atom_t protocols = internedAtom(connection, "WM_PROTOCOLS");
+    static const xcb_atom_t deleteWindow = internedAtom(connection, "WM_DELETE_WINDOW");
     const auto *request = static_cast<const xcb_client_message_event_t *>(message);
     return request->format == 32 && request->type == protocols
         && request->data.data32[0] == deleteWindow;
@@ -44,5 +80,21 @@ bool isCloseRequest(const QByteArray &eventType, const void *message)
     Q_UNUSED(eventType);
     Q_UNUSED(message);
     return false;
+#endif
+}
+
+void setIconImages(QWindow *window, const QList<QImage> &images)
+{
+#if QT_CONFIG(xcb)
+    xcb_connection_t *connection = x11Connection();
+    if (!connection || !window)
+        return;
+    static const xcb_atom_t icon = internedAtom(connection, "_NET_WM_ICON");
+    const std::vector<quint32> numbers = netWmIcon(images);
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, xcb_window_t(window->winId()), icon,
+                        XCB_ATOM_CARDINAL, 32, uint32_t(numbers.size()), numbers.data());
+#else
+    Q_UNUSED(window);
+    Q_UNUSED(images);
 #endif
 }

@@ -1,8 +1,18 @@
-// The desktop's request to close a window, as it reaches the program in native events.
+// What the program says to the window manager and hears from it directly, on X11, where Qt does
+// not do it as the program needs. Elsewhere these do nothing.
 #pragma once
 
 #include <QByteArray>
+#include <QImage>
+#include <QList>
 
-// Whether a native event asks its window to close: the window manager's WM_DELETE_WINDOW on
-// X11, sent for the close box, the window menu and Alt+F4.
+class QWindow;
+
+// Whether a native event asks its window to close: the window manager's WM_DELETE_WINDOW, sent
+// for the close box, the window menu and Alt+F4.
 bool isCloseRequest(const QByteArray &eventType, const void *message);
+
+// Gives the window manager the window's icon as these images, each at its own size
+// (_NET_WM_ICON), from which it takes the size it shows. Qt would give it the images resampled
+// at a device pixel ratio above 1, and convert each of them twice for every window it makes.
+void setIconImages(QWindow *window, const QList<QImage> &images);
