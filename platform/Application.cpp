@@ -101,6 +101,15 @@ void TApplication::Run()
         return;
     QObject::connect(mainForm, &TForm::closed, QCoreApplication::instance(),
                      &QCoreApplication::quit);
+    // Once the main window is on the screen, the other windows' native windows are made, so
+    // that showing one later only maps it.
+    QObject::connect(
+        mainForm, &TForm::firstPainted, mainForm,
+        [this] {
+            for (const CreatedForm &created : forms)
+                created.form->prepareNativeWindow();
+        },
+        Qt::QueuedConnection);
     mainForm->Show();
     QApplication::exec();
 }

@@ -15,6 +15,7 @@
 #include <QWindow>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -244,8 +245,7 @@ void TForm::showEvent(QShowEvent *event)
     if (event->spontaneous())
         return;
     if (!shownBefore) {
-        // Its native window is made now, and keeps the icon for the window's life.
-        setIconImages(windowHandle(), applicationIconImages());
+        prepareNativeWindow();
         windowHandle()->installEventFilter(this);
     }
     if (!shownBefore || position == poMainFormCenter) {
@@ -301,3 +301,19 @@ bool TForm::nativeEvent(const QByteArray &eventType, void *message, qintptr *res
     return QWidget::nativeEvent(eventType, message, result);
 }
 
+void TForm::prepareNativeWindow()
+{
+    if (nativeWindowPrepared)
+        return;
+    create();
+    // The native window keeps the icon for the window's life.
+    setIconImages(windowHandle(), applicationIconImages());
+    nativeWindowPrepared = true;
+}
+
+void TForm::paintEvent(QPaintEvent *event)
+{
+    QWidget::paintEvent(event);
+    if (!std::exchange(paintedBefore, true))
+        emit firstPainted();
+}

@@ -26,8 +26,13 @@ public:
     // closed. The window is hidden, not destroyed, and keeps its place for the next showing.
     TModalResult ShowModal();
 
+    // Makes the window's native window, hidden, so that showing the window only maps it.
+    void prepareNativeWindow();
+
 signals:
     void closed();
+    // Once, as the window first paints.
+    void firstPainted();
 
 protected:
     // Creates the window's controls and settings. The window's handlers are found by name
@@ -47,6 +52,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
     bool nativeEvent(const QByteArray &eventType, void *message, qintptr *result) override;
 
 private:
@@ -62,6 +68,8 @@ private:
     QEventLoop *modalLoop = nullptr;
     TModalResult modalResult = mrNone;
     bool shownBefore = false;
+    bool nativeWindowPrepared = false;
+    bool paintedBefore = false;
     // A window's frame is known only once the window manager has framed it.
     QMargins assumedFrame;
 };
