@@ -4,13 +4,10 @@
 #include <QDBusMessage>
 #include <QDBusMetaType>
 #include <QDBusVariant>
-#include <QDeadlineTimer>
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-constexpr int startTimeoutMs = 30000;
 
 const QString registryService = u"org.a11y.atspi.Registry"_s;
 const QString rootPath = u"/org/a11y/atspi/accessible/root"_s;
@@ -91,12 +88,6 @@ ScreenReaderSession::~ScreenReaderSession()
     if (accessibilityBus.isConnected())
         QDBusConnection::disconnectFromBus(accessibilityBus.name());
     QDBusConnection::disconnectFromBus(u"screen reader's session bus"_s);
-    // The accessibility bus and its registry leave with the session bus.
-    if (sessionBus.state() != QProcess::NotRunning) {
-        sessionBus.terminate();
-        if (!sessionBus.waitForFinished(startTimeoutMs))
-            sessionBus.kill();
-    }
 }
 
 bool ScreenReaderSession::start(const QProcessEnvironment &environment)
@@ -106,24 +97,12 @@ bool ScreenReaderSession::start(const QProcessEnvironment &environment)
     qDBusRegisterMetaType<AccessibleRelation>();
     qDBusRegisterMetaType<QList<AccessibleRelation>>();
 
-    // The bus keeps its socket in the session's runtime folder, as a desktop's does.
-    const QString socket = environment.value(u"XDG_RUNTIME_DIR"_s) + u"/bus"_s;
-    sessionBus.setProcessEnvironment(environment);
-    sessionBus.setStandardErrorFile(QProcess::nullDevice());
-    sessionBus.start(u"dbus-daemon"_s,
-                     {u"--session"_s, u"--nofork"_s, u"--print-address=1"_s,
-                      u"--address=unix:path="_s + socket});
-    const QDeadlineTimer deadline(startTimeoutMs);
-    while (!sessionBus.canReadLine()
-           && sessionBus.waitForReadyRead(int(deadline.remainingTime()))) {
-    }
-    address = QString::fromUtf8(sessionBus.readLine().trimmed());
-    if (address.isEmpty()) {
-        error = u"dbus-daemon did not start: "_s + sessionBus.errorString();
+    if (!sessionBus.start(environment)) {
+        error = sessionBus.errorString();
         return false;
     }
     const QDBusConnection session =
-        QDBusConnection::connectToBus(address, u"screen reader's session bus"_s);
+        QDBusConnection::connectToBus(sessionBus.address(), u"screen reader's session bus"_s);
 
     // What a screen reader does when it starts; the accessibility bus is started for it.
     const QString status = u"org.a11y.Bus"_s;
@@ -153,7 +132,7 @@ QString ScreenReaderSession::errorString() const
 
 QString ScreenReaderSession::sessionBusAddress() const
 {
-    return address;
+    return sessionBus.address();
 }
 
 AccessibleObject ScreenReaderSession::window(qint64 processId, const QString &title) const

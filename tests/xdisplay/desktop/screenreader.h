@@ -3,10 +3,11 @@
 // as a screen reader reads them (AT-SPI over D-Bus). The buses end with the object.
 #pragma once
 
+#include "sessionbus.h"
+
 #include <QDBusConnection>
 #include <QDBusObjectPath>
 #include <QList>
-#include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
 
@@ -50,8 +51,7 @@ private:
     QList<AccessibleObject> children(const AccessibleObject &object) const;
     quint32 role(const AccessibleObject &object) const;
 
-    QProcess sessionBus;
-    QString address;
+    SessionBus sessionBus;
     QDBusConnection accessibilityBus{QString()};
     QString error;
 };

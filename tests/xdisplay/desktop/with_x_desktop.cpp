@@ -1,15 +1,18 @@
-// with_x_desktop: runs a command on an X display of its own, Xvfb with openbox managing it,
-// and ends both when the command ends.
+// with_x_desktop: runs a command in a desktop session of its own, as programs on a desktop run:
+// an X display, Xvfb with openbox managing it, a runtime folder and a session bus. All of it
+// ends when the command ends.
 //
 //     with_x_desktop [--screen WIDTHxHEIGHT] COMMAND [ARGUMENT...]
 //
 // Exits with the command's exit code, or 2 when the display cannot be started.
+#include "sessionbus.h"
 #include "x11display.h"
 #include "xserver.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QThread>
 #include <cstdio>
 
@@ -54,8 +57,18 @@ int main(int argc, char *argv[])
         QThread::msleep(20);
     }
 
+    const QTemporaryDir runtimeFolder;
+    QProcessEnvironment session = display.environment();
+    session.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeFolder.path());
+    SessionBus bus;
+    if (!runtimeFolder.isValid() || !bus.start(session)) {
+        std::fprintf(stderr, "with_x_desktop: no session bus: %s\n", qPrintable(bus.errorString()));
+        return 2;
+    }
+    session.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
+
     QProcess command;
-    command.setProcessEnvironment(display.environment());
+    command.setProcessEnvironment(session);
     command.setProcessChannelMode(QProcess::ForwardedChannels);
     command.setInputChannelMode(QProcess::ForwardedInputChannel);
     command.start(arguments.takeFirst(), arguments);
