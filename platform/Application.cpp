@@ -9,8 +9,6 @@
 #include "StartUpMessages.h"
 
 #include <QApplication>
-#include <QFileInfo>
-#include <QMessageBox>
 #include <QScreen>
 #include <algorithm>
 #include <cstdio>
@@ -21,7 +19,8 @@
 namespace {
 
 // Qt cannot carry an exception through its event loop. Memory that runs out while an event
-// is handled, where Qt throws rather than asks the new handler, ends the program as anywhere.
+// is handled, where Qt throws rather than asks the new handler, ends the program as it does
+// anywhere else.
 class TQtApplication : public QApplication
 {
 public:
