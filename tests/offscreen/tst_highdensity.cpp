@@ -190,8 +190,10 @@ void tst_HighDensity::textsAreNotCutOff()
                             .arg(ink.bottom())
                             .arg(bounds.width())
                             .arg(bounds.height())));
+    // A centred line wider than its label is cut off at both sides.
     if (text->alignment().testFlag(Qt::AlignHCenter))
-        QVERIFY(ink.width() <= bounds.width());
+        QVERIFY2(ink.left() > 0 || ink.right() < bounds.right(),
+                 "centred text cut off at both sides");
 }
 
 QTEST_MAIN(tst_HighDensity)

@@ -24,6 +24,8 @@ constexpr int windowTimeoutMs = 30000;
 const QString mainTitle = QStringLiteral("Morvalen");
 const QString resultsTitle = QStringLiteral("Results");
 const QString programPath = QStringLiteral(MORVALEN_EXECUTABLE);
+// The session every other is measured against: a desktop with a bus and a runtime folder.
+const QString desktopSession = QStringLiteral("desktop session");
 
 // One system call as strace printed it.
 struct SystemCall
@@ -210,14 +212,15 @@ private slots:
     void connectsToTheDisplayAlone();
     void startsNoOtherProcess_data() { sessionRows(); }
     void startsNoOtherProcess();
-    void startsAsSoonAsOnADesktop_data() { sessionRows(); }
+    void startsAsSoonAsOnADesktop_data() { sessionRows(desktopSession); }
     void startsAsSoonAsOnADesktop();
 
     void copiesRunIndependently();
 
 private:
     void traceWholeUse(const QString &session, QProcessEnvironment environment);
-    void sessionRows() const;
+    // A row for each session traced, but the one left out.
+    void sessionRows(const QString &leftOut = {}) const;
     const QList<SystemCall> &trace() const;
     bool typeInto(WindowId window, const QString &keys);
 
@@ -246,7 +249,7 @@ void tst_Safety::initTestCase()
     desktop.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
     desktop.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
                    QStringLiteral("unix:path=") + sessionBus);
-    traceWholeUse(QStringLiteral("desktop session"), desktop);
+    traceWholeUse(desktopSession, desktop);
 
     // An X display forwarded over SSH, a bare window manager or a kiosk: no bus, and perhaps
     // no runtime folder either, or one that is named but missing.
@@ -318,11 +321,13 @@ void tst_Safety::traceWholeUse(const QString &session, QProcessEnvironment envir
     QVERIFY2(!traces.value(session).isEmpty(), "strace recorded nothing");
 }
 
-void tst_Safety::sessionRows() const
+void tst_Safety::sessionRows(const QString &leftOut) const
 {
     QTest::addColumn<QString>("session");
-    for (const QString &session : traces.keys())
-        QTest::newRow(qPrintable(session)) << session;
+    for (const QString &session : traces.keys()) {
+        if (session != leftOut)
+            QTest::newRow(qPrintable(session)) << session;
+    }
 }
 
 const QList<SystemCall> &tst_Safety::trace() const
@@ -371,7 +376,7 @@ void tst_Safety::startsNoOtherProcess()
 void tst_Safety::startsAsSoonAsOnADesktop()
 {
     QFETCH(QString, session);
-    const qint64 onADesktop = startTimes.value(QStringLiteral("desktop session"));
+    const qint64 onADesktop = startTimes.value(desktopSession);
     const qint64 here = startTimes.value(session);
     QVERIFY2(here <= 2 * onADesktop + 1000,
              qPrintable(QStringLiteral("%1 ms to the main window, %2 ms on a desktop")
