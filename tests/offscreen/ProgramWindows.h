@@ -26,15 +26,17 @@ private:
     TApplication application;
 };
 
-// Presses the main window's button and runs the check while the Results window is shown
-// modally, then closes it.
+// Presses the main window's button, through the window as a key arrives, and runs the check while
+// the Results window is shown modally, then closes it. Return clicks the button as the key goes
+// down, so the Results window is shown before anything else is handled.
 inline void whileResultsShown(const std::function<void()> &check)
 {
     QTimer::singleShot(0, Form2, [check] {
         check();
         Form2->close();
     });
-    QTest::keyClick(Form1->Button1, Qt::Key_Space);
+    Form1->Button1->setFocus();
+    QTest::keyClick(Form1->windowHandle(), Qt::Key_Return);
 }
 
 // Counts the events of one type that a widget receives, and runs an action on each.

@@ -106,7 +106,8 @@ void tst_Application::failingHandlerIsShownAndTheLoopGoesOn()
         QVERIFY(QTest::qWaitForWindowActive(form));
         form->fail = [message] { throw std::runtime_error(message.toStdString()); };
         MessageBoxCloser boxes;
-        QTest::keyClick(form->Button1, Qt::Key_Space);
+        form->Button1->setFocus();
+        QTest::keyClick(form->windowHandle(), Qt::Key_Space);
         QCOMPARE(boxes.seen.size(), 1);
         const SeenMessageBox &seen = boxes.seen.first();
         QCOMPARE(seen.title, "tst_application");

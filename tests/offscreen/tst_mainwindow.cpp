@@ -379,7 +379,8 @@ void tst_MainWindow::arrowKeysOnTheButtonMoveTheFocus()
 {
     QFETCH(int, key);
     QFETCH(QString, focused);
-    QTest::keyClick(Form1->Button1, Qt::Key(key));
+    Form1->Button1->setFocus();
+    QTest::keyClick(Form1->windowHandle(), Qt::Key(key));
     QCOMPARE(focusedControlName(), focused);
 }
 
@@ -501,10 +502,10 @@ void tst_MainWindow::entrySelectsAllWhenFocusArrives()
     entry->deselect();
     if (how == "tab") {
         Form1->Edit1->setFocus();
-        QTest::keyClick(Form1->Edit1, Qt::Key_Tab);
+        QTest::keyClick(Form1->windowHandle(), Qt::Key_Tab);
     } else if (how == "backtab") {
         Form1->Edit3->setFocus();
-        QTest::keyClick(Form1->Edit3, Qt::Key_Backtab);
+        QTest::keyClick(Form1->windowHandle(), Qt::Key_Backtab);
     } else if (how == "program") {
         entry->setFocus(Qt::OtherFocusReason);
     } else {
