@@ -28,7 +28,7 @@ QByteArray greyStream()
     return encodeGreyProgressive(greyOriginal);
 }
 
-[[maybe_unused]] QByteArray readFile(const QString &path)
+QByteArray readFile(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))

@@ -9,7 +9,6 @@
 #include <QResource>
 #include <QScreen>
 #include <QTest>
-#include <cmath>
 
 namespace {
 

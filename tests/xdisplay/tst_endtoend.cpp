@@ -1,6 +1,7 @@
 // The built program, driven as a person would drive it: on a private X server of its own under a
 // window manager, seen through the windows the window manager lists and the pixels they show.
 #include "imagecomparison.h"
+#include "programondisplay.h"
 #include "screenreader.h"
 #include "x11display.h"
 #include "xserver.h"
@@ -10,7 +11,6 @@
 #include <QTest>
 
 #include <algorithm>
-#include <cstdlib>
 #include <optional>
 #include <ranges>
 #include <span>
@@ -443,10 +443,8 @@ bool tst_EndToEnd::closeWithAltF4(WindowId results) const
 {
     // Alt+F4 closes the active window. Which window a click on another one leaves active is the
     // window manager's choice, so the Results window is made active first.
-    display->activate(results);
-    if (!QTest::qWaitFor([&] { return display->activeWindow() == results; }, timeoutMs))
+    if (!typeInto(*display, results, u"alt+F4"_s, timeoutMs))
         return false;
-    display->pressKeys({u"alt+F4"_s});
     return QTest::qWaitFor(
         [this] { return resultsWindows().isEmpty() && display->activeWindow() == mainWindow; },
         timeoutMs);

@@ -2,10 +2,10 @@
 // on a screen of 100 % and of 200 %: at every limit it works, or it ends at once with exit code
 // 1 and one line saying that memory ran out. It never hangs, never crashes and never says
 // anything else.
+#include "programondisplay.h"
 #include "x11display.h"
 #include "xserver.h"
 
-#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -65,7 +65,7 @@ qint64 mappedFiles(qint64 processId)
 
 // A program started with its address space limited; one still running when the test ends is
 // killed.
-class LimitedProgram : public QProcess
+class LimitedProgram : public ProgramProcess
 {
 public:
     // A limit of 0 is none.
@@ -76,13 +76,6 @@ public:
                 const rlimit addressSpace{bytes, bytes};
                 setrlimit(RLIMIT_AS, &addressSpace);
             });
-        }
-    }
-    ~LimitedProgram() override
-    {
-        if (state() != NotRunning) {
-            kill();
-            waitForFinished();
         }
     }
 };
@@ -104,7 +97,6 @@ private:
     // and Alt+F4 closes it and then the main window.
     QString runUnder(qint64 limit, int percent, bool *worked);
     WindowId waitForWindow(const QString &title, QProcess &program) const;
-    bool typeInto(WindowId window, const QString &keys) const;
 
     XServer server;
     std::optional<X11Display> display;
@@ -128,7 +120,7 @@ void tst_MemoryLimits::initTestCase()
         QVERIFY2(program.waitForStarted(timeoutMs), qPrintable(program.errorString()));
         const WindowId mainWindow = waitForWindow(mainTitle, program);
         QVERIFY(mainWindow);
-        QVERIFY(typeInto(mainWindow, QStringLiteral("Return")));
+        QVERIFY(typeInto(*display, mainWindow, QStringLiteral("Return"), timeoutMs));
         QVERIFY(waitForWindow(resultsTitle, program));
         const ProgramSizes sizes{mappedFiles(program.processId()),
                                  statusFigure(program.processId(), "VmSize")};
@@ -220,17 +212,18 @@ QString tst_MemoryLimits::runUnder(qint64 limit, int percent, bool *worked)
     const WindowId mainWindow = waitForWindow(mainTitle, program);
     if (!mainWindow)
         return howItEnded();
-    if (!typeInto(mainWindow, QStringLiteral("Return")))
+    if (!typeInto(*display, mainWindow, QStringLiteral("Return"), timeoutMs))
         return QStringLiteral("the main window could not be made active");
     const WindowId results = waitForWindow(resultsTitle, program);
     if (!results)
         return howItEnded();
-    if (!typeInto(results, QStringLiteral("alt+F4"))
+    if (!typeInto(*display, results, QStringLiteral("alt+F4"), timeoutMs)
         || !QTest::qWaitFor(
             [&] { return display->visibleWindow(resultsTitle, program.processId()) == 0; },
             timeoutMs))
         return QStringLiteral("the Results window did not close");
-    if (!typeInto(mainWindow, QStringLiteral("alt+F4")) || !program.waitForFinished(timeoutMs))
+    if (!typeInto(*display, mainWindow, QStringLiteral("alt+F4"), timeoutMs)
+        || !program.waitForFinished(timeoutMs))
         return QStringLiteral("the main window did not end the program");
     if (program.exitStatus() != QProcess::NormalExit || program.exitCode() != 0)
         return QStringLiteral("ended with exit code %1 after working").arg(program.exitCode());
@@ -252,15 +245,6 @@ WindowId tst_MemoryLimits::waitForWindow(const QString &title, QProcess &program
         },
         timeoutMs);
     return shownOrEnded && program.state() != QProcess::NotRunning ? window : 0;
-}
-
-bool tst_MemoryLimits::typeInto(WindowId window, const QString &keys) const
-{
-    display->activate(window);
-    if (!QTest::qWaitFor([&] { return display->activeWindow() == window; }, timeoutMs))
-        return false;
-    display->pressKeys({keys});
-    return true;
 }
 
 QTEST_GUILESS_MAIN(tst_MemoryLimits)

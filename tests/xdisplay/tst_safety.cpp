@@ -2,6 +2,7 @@
 // use it reads what it needs and changes nothing: it writes no file, creates, renames or removes
 // nothing, talks to nothing but the X display and starts no other process. And several copies
 // run at once, each on its own.
+#include "programondisplay.h"
 #include "x11display.h"
 #include "xserver.h"
 
@@ -173,19 +174,6 @@ QList<SystemCall> otherProcesses(const QList<SystemCall> &calls)
     });
 }
 
-// A program started by a test; one still running when the test ends is killed.
-class ProgramProcess : public QProcess
-{
-public:
-    ~ProgramProcess() override
-    {
-        if (state() != NotRunning) {
-            kill();
-            waitForFinished();
-        }
-    }
-};
-
 QString howItEnded(QProcess &process)
 {
     if (process.state() != QProcess::NotRunning && !process.waitForFinished(windowTimeoutMs))
@@ -222,7 +210,6 @@ private:
     // A row for each session traced, but the one left out.
     void sessionRows(const QString &leftOut = {}) const;
     const QList<SystemCall> &trace() const;
-    bool typeInto(WindowId window, const QString &keys);
 
     XServer server;
     std::optional<X11Display> display;
@@ -306,15 +293,15 @@ void tst_Safety::traceWholeUse(const QString &session, QProcessEnvironment envir
                              windowTimeoutMs);
     startTimes.insert(session, sinceStart.elapsed());
     for (int showing = 1; showing <= 2; ++showing) {
-        QVERIFY(typeInto(mainWindow, QStringLiteral("Return")));
+        QVERIFY(typeInto(*display, mainWindow, QStringLiteral("Return"), windowTimeoutMs));
         WindowId results = 0;
         QTRY_VERIFY_WITH_TIMEOUT((results = display->visibleWindow(resultsTitle)) != 0,
                                  windowTimeoutMs);
-        QVERIFY(typeInto(results, QStringLiteral("alt+F4")));
+        QVERIFY(typeInto(*display, results, QStringLiteral("alt+F4"), windowTimeoutMs));
         QTRY_COMPARE_WITH_TIMEOUT(display->visibleWindow(resultsTitle), WindowId(0),
                                   windowTimeoutMs);
     }
-    QVERIFY(typeInto(mainWindow, QStringLiteral("alt+F4")));
+    QVERIFY(typeInto(*display, mainWindow, QStringLiteral("alt+F4"), windowTimeoutMs));
     QCOMPARE(howItEnded(program), QStringLiteral("exit code 0"));
 
     traces.insert(session, readTrace(traceFolder));
@@ -334,16 +321,6 @@ const QList<SystemCall> &tst_Safety::trace() const
 {
     QFETCH(QString, session);
     return *traces.find(session);
-}
-
-// Activates the window as a click on it would, and types the keys into it.
-bool tst_Safety::typeInto(WindowId window, const QString &keys)
-{
-    display->activate(window);
-    if (!QTest::qWaitFor([&] { return display->activeWindow() == window; }, windowTimeoutMs))
-        return false;
-    display->pressKeys({keys});
-    return true;
 }
 
 void tst_Safety::opensNoFileForWriting()
@@ -400,14 +377,14 @@ void tst_Safety::copiesRunIndependently()
     }
 
     // The first copy shows its Results window, which holds up its own main window alone.
-    QVERIFY(typeInto(mainWindows[0], QStringLiteral("Return")));
+    QVERIFY(typeInto(*display, mainWindows[0], QStringLiteral("Return"), windowTimeoutMs));
     WindowId firstResults = 0;
     QTRY_VERIFY_WITH_TIMEOUT(
         (firstResults = display->visibleWindow(resultsTitle, copies[0].processId())) != 0,
         windowTimeoutMs);
 
     // Closing the second copy's main window meanwhile ends that copy, and only that copy.
-    QVERIFY(typeInto(mainWindows[1], QStringLiteral("alt+F4")));
+    QVERIFY(typeInto(*display, mainWindows[1], QStringLiteral("alt+F4"), windowTimeoutMs));
     QCOMPARE(howItEnded(copies[1]), QStringLiteral("exit code 0"));
     QCOMPARE(copies[0].state(), QProcess::Running);
     QCOMPARE(copies[2].state(), QProcess::Running);
@@ -416,12 +393,12 @@ void tst_Safety::copiesRunIndependently()
     QCOMPARE(display->visibleWindow(mainTitle, copies[2].processId()), mainWindows[2]);
 
     // The others then close as a copy on its own does.
-    QVERIFY(typeInto(firstResults, QStringLiteral("alt+F4")));
+    QVERIFY(typeInto(*display, firstResults, QStringLiteral("alt+F4"), windowTimeoutMs));
     QTRY_COMPARE_WITH_TIMEOUT(display->visibleWindow(resultsTitle, copies[0].processId()),
                               WindowId(0), windowTimeoutMs);
-    QVERIFY(typeInto(mainWindows[0], QStringLiteral("alt+F4")));
+    QVERIFY(typeInto(*display, mainWindows[0], QStringLiteral("alt+F4"), windowTimeoutMs));
     QCOMPARE(howItEnded(copies[0]), QStringLiteral("exit code 0"));
-    QVERIFY(typeInto(mainWindows[2], QStringLiteral("alt+F4")));
+    QVERIFY(typeInto(*display, mainWindows[2], QStringLiteral("alt+F4"), windowTimeoutMs));
     QCOMPARE(howItEnded(copies[2]), QStringLiteral("exit code 0"));
 }
 

@@ -1,6 +1,6 @@
 #include "sessionbus.h"
 
-#include <QDeadlineTimer>
+#include "processes.h"
 
 using namespace Qt::StringLiterals;
 
@@ -12,12 +12,8 @@ constexpr int startTimeoutMs = 30000;
 
 SessionBus::~SessionBus()
 {
-    if (daemon.state() == QProcess::NotRunning)
-        return;
     // What the bus started for its session, such as the accessibility bus, leaves with it.
-    daemon.terminate();
-    if (!daemon.waitForFinished(startTimeoutMs))
-        daemon.kill();
+    stopProcess(daemon, startTimeoutMs);
 }
 
 bool SessionBus::start(const QProcessEnvironment &environment)
@@ -25,12 +21,10 @@ bool SessionBus::start(const QProcessEnvironment &environment)
     const QString socket = environment.value(u"XDG_RUNTIME_DIR"_s) + u"/bus"_s;
     daemon.setProcessEnvironment(environment);
     daemon.setStandardErrorFile(QProcess::nullDevice());
-    daemon.start(u"dbus-daemon"_s, {u"--session"_s, u"--nofork"_s, u"--print-address=1"_s,
-                                    u"--address=unix:path="_s + socket});
-    const QDeadlineTimer deadline(startTimeoutMs);
-    while (!daemon.canReadLine() && daemon.waitForReadyRead(int(deadline.remainingTime()))) {
-    }
-    busAddress = QString::fromUtf8(daemon.readLine().trimmed());
+    daemon.start(u"dbus-daemon"_s,
+                 {u"--session"_s, u"--nofork"_s, u"--print-address=1"_s,
+                  u"--address=unix:path="_s + socket});
+    busAddress = QString::fromUtf8(firstLineOf(daemon, startTimeoutMs));
     if (busAddress.isEmpty()) {
         error = u"dbus-daemon did not start: "_s + daemon.errorString();
         return false;

@@ -1,6 +1,7 @@
 #include "xserver.h"
 
-#include <QDeadlineTimer>
+#include "processes.h"
+
 #include <QProcessEnvironment>
 
 using namespace Qt::StringLiterals;
@@ -9,23 +10,12 @@ namespace {
 
 constexpr int startTimeoutMs = 30000;
 
-void stopProcess(QProcess &process)
-{
-    if (process.state() == QProcess::NotRunning)
-        return;
-    process.terminate();
-    if (!process.waitForFinished(startTimeoutMs)) {
-        process.kill();
-        process.waitForFinished();
-    }
-}
-
 } // namespace
 
 XServer::~XServer()
 {
-    stopProcess(windowManager);
-    stopProcess(server);
+    stopProcess(windowManager, startTimeoutMs);
+    stopProcess(server, startTimeoutMs);
 }
 
 bool XServer::start(QSize screenSize)
@@ -39,11 +29,8 @@ bool XServer::start(QSize screenSize)
     server.start(u"Xvfb"_s,
                  {u"-displayfd"_s, u"1"_s, u"-noreset"_s, u"-screen"_s, u"0"_s, screen, u"-dpi"_s,
                   u"96"_s, u"-nolisten"_s, u"tcp"_s});
-    const QDeadlineTimer deadline(startTimeoutMs);
-    while (!server.canReadLine() && server.waitForReadyRead(int(deadline.remainingTime()))) {
-    }
     bool isNumber = false;
-    number = server.readLine().trimmed().toInt(&isNumber);
+    number = firstLineOf(server, startTimeoutMs).toInt(&isNumber);
     if (!isNumber) {
         error = u"Xvfb did not start: "_s + server.errorString();
         return false;
