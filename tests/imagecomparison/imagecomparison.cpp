@@ -49,3 +49,17 @@ double meanDifference(const QImage &a, const QImage &b)
     }
     return double(sum) / (3.0 * common.width() * common.height());
 }
+
+QString whyNotFromTwiceTheSize(const QImage &shown, const QImage &own, const QImage &twice)
+{
+    const auto resampled = [&shown](const QImage &drawing) {
+        return drawing.scaled(shown.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    };
+    const double fromTwice = meanDifference(shown, resampled(twice));
+    const double fromOwn = meanDifference(shown, resampled(own));
+    if (fromTwice < 1 && fromTwice * 2 < fromOwn)
+        return {};
+    return QStringLiteral("%1 from the drawing at twice the size, %2 from the picture")
+        .arg(fromTwice)
+        .arg(fromOwn);
+}

@@ -11,3 +11,8 @@ QString firstDifference(const QImage &shown, const QImage &expected, int toleran
 // The mean difference of the red, green and blue channels, in levels of 255, over the area the
 // two images have in common.
 double meanDifference(const QImage &a, const QImage &b);
+
+// A picture shown at a fractional device pixel ratio must come from its drawing at twice the
+// size, resampled smoothly to the size shown: close to that, and clearly closer than the picture
+// at its own size would come. Why it does not, in words; empty where it does.
+QString whyNotFromTwiceTheSize(const QImage &shown, const QImage &own, const QImage &twice);

@@ -103,8 +103,8 @@ void tst_HighDensity::picturesAtTheScreensResolution_data()
     }
 }
 
-// The windows are moved through the screens in turn, so each row also shows the picture
-// drawn anew when its window reaches a screen of another ratio.
+// Each picture is shown at ratio 1 first, so each row also shows it drawn anew when its window
+// reaches a screen of another ratio.
 void tst_HighDensity::picturesAtTheScreensResolution()
 {
     QFETCH(bool, results);
@@ -112,37 +112,32 @@ void tst_HighDensity::picturesAtTheScreensResolution()
     const QString picture = results ? ":/pictures/results-table" : ":/pictures/opening-diagram";
     const QSize size = results ? QSize(647, 407) : QSize(450, 596);
 
-    for (const qreal before : {1.0, ratio}) {
-        QVERIFY(moveOntoRatio(before));
+    const auto shownPicture = [results] {
         QImage shown;
         if (results)
             whileResultsShown([&] { shown = Form2->Image1->grab().toImage(); });
         else
             shown = Form1->Image1->grab().toImage();
-        if (before != ratio)
-            continue;
+        return shown;
+    };
+    QVERIFY(moveOntoRatio(1));
+    shownPicture();
+    QVERIFY(moveOntoRatio(ratio));
+    QImage shown = shownPicture();
 
-        QCOMPARE(Form2->size(), QSize(647, 407));
-        QCOMPARE(shown.size(), QSize(qRound(size.width() * ratio), qRound(size.height() * ratio)));
-        const QImage own = decodedPicture(picture + ".jpg");
-        const QImage twice = decodedPicture(picture + "@2x.jpg");
-        if (ratio == 1 || ratio == 2) {
-            shown.setDevicePixelRatio(1);
-            QCOMPARE(shown.convertToFormat(QImage::Format_RGB32), ratio == 1 ? own : twice);
-            continue;
-        }
-        // Elsewhere the drawing at twice the size, resampled: close to it, and clearly closer
-        // than the picture at its own size would come.
-        const auto resampled = [&shown](const QImage &drawing) {
-            return drawing.scaled(shown.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        };
-        const double fromTwice = meanDifference(shown, resampled(twice));
-        const double fromOwn = meanDifference(shown, resampled(own));
-        QVERIFY2(fromTwice < 1 && fromTwice * 2 < fromOwn,
-                 qPrintable(QString("%1 from the drawing at twice the size, %2 from the picture")
-                                .arg(fromTwice)
-                                .arg(fromOwn)));
+    QCOMPARE(Form2->size(), QSize(647, 407));
+    QCOMPARE(shown.size(), size * ratio);
+    const QImage own = decodedPicture(picture + ".jpg");
+    const QImage twice = decodedPicture(picture + "@2x.jpg");
+    QString fault;
+    if (ratio == 1 || ratio == 2) {
+        shown.setDevicePixelRatio(1);
+        fault = firstDifference(shown, ratio == 1 ? own : twice);
+    } else {
+        // Elsewhere the drawing at twice the size, resampled.
+        fault = whyNotFromTwiceTheSize(shown, own, twice);
     }
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
 }
 
 // Where the Results window first shows on a screen of twice the density, its picture at its

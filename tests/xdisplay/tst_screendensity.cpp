@@ -45,11 +45,6 @@ QImage decodedPicture(const QString &fileName)
     return TJPEGImage(file.readAll()).bitmap().convertToFormat(QImage::Format_RGB32);
 }
 
-int scaledFont(int length, qreal ratio)
-{
-    return qRound(length * ratio);
-}
-
 } // namespace
 
 class tst_ScreenDensity : public QObject
@@ -133,17 +128,14 @@ void tst_ScreenDensity::shownAtTheScreensResolution()
 void tst_ScreenDensity::checkWindow(const ShownWindow &window, WindowId id, qreal ratio)
 {
     // Qt converts a window's edges to device pixels one by one, which may take a pixel off.
-    const QSize expected(scaledFont(window.clientSize.width(), ratio),
-                         scaledFont(window.clientSize.height(), ratio));
+    const QSize expected = window.clientSize * ratio;
     QSize client;
     QTRY_VERIFY_WITH_TIMEOUT((client = display->clientArea(id).size(),
                               std::abs(client.width() - expected.width()) <= 1
                                   && std::abs(client.height() - expected.height()) <= 1),
                              timeoutMs);
 
-    const QRect area(scaledFont(window.picture.x(), ratio), scaledFont(window.picture.y(), ratio),
-                     scaledFont(window.picture.width(), ratio),
-                     scaledFont(window.picture.height(), ratio));
+    const QRect area(window.picture.topLeft() * ratio, window.picture.size() * ratio);
     const QImage own = decodedPicture(window.pictureName + u".jpg"_s);
     const QImage twice = decodedPicture(window.pictureName + u"@2x.jpg"_s);
     QVERIFY(!own.isNull() && !twice.isNull());
@@ -156,17 +148,9 @@ void tst_ScreenDensity::checkWindow(const ShownWindow &window, WindowId id, qrea
         timeoutMs);
     if (ratio == 1 || ratio == 2)
         return;
-    // In between, the drawing at twice the size, reduced: close to it, and clearly closer than
-    // the picture at its own size would come.
-    const auto resampled = [&area](const QImage &drawing) {
-        return drawing.scaled(area.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    };
-    const double fromTwice = meanDifference(shown, resampled(twice));
-    const double fromOwn = meanDifference(shown, resampled(own));
-    QVERIFY2(fromTwice < 1 && fromTwice * 2 < fromOwn,
-             qPrintable(
-                 u"%1 from the drawing at twice the size, %2 from the picture"_s.arg(fromTwice).arg(
-                     fromOwn)));
+    // In between, the drawing at twice the size, reduced.
+    const QString fault = whyNotFromTwiceTheSize(shown, own, twice);
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
 }
 
 WindowId tst_ScreenDensity::waitForActiveWindow(const QString &title) const
