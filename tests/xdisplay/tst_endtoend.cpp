@@ -88,12 +88,16 @@ private:
     [[nodiscard]] bool pressKeyForFocus(const QString &key, const TabStop &control) const;
     [[nodiscard]] WindowId pressReturnForResults() const;
     [[nodiscard]] bool closeWithAltF4(WindowId results) const;
+    // The main window as the screen reader finds it; not valid when it finds none in time.
+    AccessibleObject mainWindowAsRead() const;
 
     XServer server;
     QProcess program;
     QTemporaryDir runtimeDirectory;
     std::optional<X11Display> display;
     ScreenReaderSession screenReader;
+    // A runtime folder and the screen reader's session bus, as a desktop gives its programs.
+    QProcessEnvironment desktopSession;
     WindowId mainWindow = 0;
 };
 
@@ -109,9 +113,10 @@ void tst_EndToEnd::initTestCase()
 
     // A desktop session: a runtime folder, and a session bus with a screen reader listening.
     QVERIFY(runtimeDirectory.isValid());
-    QProcessEnvironment session = display->environment();
-    session.insert(u"XDG_RUNTIME_DIR"_s, runtimeDirectory.path());
-    QVERIFY2(screenReader.start(session), qPrintable(screenReader.errorString()));
+    desktopSession = display->environment();
+    desktopSession.insert(u"XDG_RUNTIME_DIR"_s, runtimeDirectory.path());
+    QVERIFY2(screenReader.start(desktopSession), qPrintable(screenReader.errorString()));
+    desktopSession.insert(u"DBUS_SESSION_BUS_ADDRESS"_s, screenReader.sessionBusAddress());
 }
 
 void tst_EndToEnd::init()
@@ -119,10 +124,7 @@ void tst_EndToEnd::init()
     // Off every window, so that no control is drawn hovered.
     display->movePointer(QPoint(0, 0));
 
-    QProcessEnvironment environment = display->environment();
-    environment.insert(u"XDG_RUNTIME_DIR"_s, runtimeDirectory.path());
-    environment.insert(u"DBUS_SESSION_BUS_ADDRESS"_s, screenReader.sessionBusAddress());
-    program.setProcessEnvironment(environment);
+    program.setProcessEnvironment(desktopSession);
     // Whatever the program reports shows in the test's log.
     program.setProcessChannelMode(QProcess::ForwardedChannels);
     program.start(QStringLiteral(MORVALEN_EXECUTABLE), {});
@@ -289,9 +291,8 @@ void tst_EndToEnd::selectorKeysAsTyped()
     QFETCH(QStringList, thenKeys);
     QFETCH(QString, text);
 
-    AccessibleObject window;
-    QTRY_VERIFY_WITH_TIMEOUT(
-        (window = screenReader.window(program.processId(), u"Morvalen"_s)).isValid(), timeoutMs);
+    const AccessibleObject window = mainWindowAsRead();
+    QVERIFY2(window.isValid(), "no main window reached the screen reader");
     const QList<AccessibleObject> selectors =
         screenReader.descendants(window, AccessibleRole::ComboBox);
     QCOMPARE(selectors.size(), 1);
@@ -323,9 +324,8 @@ void tst_EndToEnd::fieldsAreLabelledForScreenReaders()
     QFETCH(QString, name);
     QFETCH(QString, label);
 
-    AccessibleObject window;
-    QTRY_VERIFY_WITH_TIMEOUT(
-        (window = screenReader.window(program.processId(), u"Morvalen"_s)).isValid(), timeoutMs);
+    const AccessibleObject window = mainWindowAsRead();
+    QVERIFY2(window.isValid(), "no main window reached the screen reader");
     QList<AccessibleObject> fields = screenReader.descendants(window, role);
     fields.removeIf(
         [&](const AccessibleObject &field) { return screenReader.name(field) != name; });
@@ -448,6 +448,18 @@ bool tst_EndToEnd::closeWithAltF4(WindowId results) const
     return QTest::qWaitFor(
         [this] { return resultsWindows().isEmpty() && display->activeWindow() == mainWindow; },
         timeoutMs);
+}
+
+AccessibleObject tst_EndToEnd::mainWindowAsRead() const
+{
+    AccessibleObject window;
+    const bool found = QTest::qWaitFor(
+        [&] {
+            window = screenReader.window(program.processId(), u"Morvalen"_s);
+            return window.isValid();
+        },
+        timeoutMs);
+    return found ? window : AccessibleObject();
 }
 
 QTEST_GUILESS_MAIN(tst_EndToEnd)
