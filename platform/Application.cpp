@@ -6,6 +6,7 @@
 #include "OutOfMemory.h"
 #include "ProgramName.h"
 #include "Session.h"
+#include "ShowState.h"
 #include "StartUpMessages.h"
 
 #include <QApplication>
@@ -109,6 +110,7 @@ void TApplication::Run()
                 created.form->prepareNativeWindow();
         },
         Qt::QueuedConnection);
+    mainForm->setWindowState(startWindowState(startShowCommand()));
     mainForm->Show();
     QApplication::exec();
 }

@@ -1,5 +1,7 @@
 #include "WindowManager.h"
 
+#include "ShowState.h"
+
 #include <QGuiApplication>
 #include <QWindow>
 #include <QtEndian>
@@ -97,4 +99,10 @@ void setIconImages(QWindow *window, const QList<QImage> &images)
     Q_UNUSED(window);
     Q_UNUSED(images);
 #endif
+}
+
+int startShowCommand()
+{
+    // An X desktop starts its programs in no particular state.
+    return SW_SHOWNORMAL;
 }
