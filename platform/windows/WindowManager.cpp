@@ -1,0 +1,27 @@
+// What the program hears from the Windows desktop it runs on.
+#include "WindowManager.h"
+#include "ShowState.h"
+
+// After the program's own headers: they name the show commands by Windows' numbers.
+#include <windows.h>
+
+bool isCloseRequest(const QByteArray &eventType, const void *message)
+{
+    if (eventType != "windows_generic_MSG")
+        return false;
+    const auto *windowMessage = static_cast<const MSG *>(message);
+    return windowMessage->message == WM_CLOSE;
+}
+
+void setIconImages(QWindow *, const QList<QImage> &)
+{
+    // Windows takes a window's icons from the application's icon, at each size it draws.
+}
+
+int startShowCommand()
+{
+    STARTUPINFOW startUp{};
+    startUp.cb = sizeof startUp;
+    GetStartupInfoW(&startUp);
+    return (startUp.dwFlags & STARTF_USESHOWWINDOW) ? startUp.wShowWindow : SW_SHOWNORMAL;
+}
