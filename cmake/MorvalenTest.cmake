@@ -6,7 +6,8 @@
 # Adds a test: with SOURCES, a QtTest program tst_<name> built from them and run with no
 # arguments; with COMMAND, a command of another kind. DEPENDS names the targets the test runs,
 # such as the program itself. Each test is labelled after the folder it is in, and the checks
-# that are not everyday tests carry the label "audit" as well.
+# that are not everyday tests carry the label "audit" as well; in the Windows build, every test
+# carries "windows".
 function(morvalen_add_test)
     cmake_parse_arguments(PARSE_ARGV 0 test ""
         "NAME;TIMEOUT" "SOURCES;LIBRARIES;DEFINITIONS;COMMAND;DEPENDS;LABELS;ENVIRONMENT")
@@ -27,5 +28,14 @@ function(morvalen_add_test)
     endif()
     if(test_TIMEOUT)
         set_tests_properties(${test_NAME} PROPERTIES TIMEOUT ${test_TIMEOUT})
+    endif()
+    # Built for Windows, a test is a console program run under Wine, on the Windows platform of
+    # the display it is given (tests/windows).
+    if(WIN32)
+        if(test_SOURCES)
+            set_target_properties(tst_${test_NAME} PROPERTIES WIN32_EXECUTABLE OFF)
+        endif()
+        set_property(TEST ${test_NAME} APPEND PROPERTY LABELS windows)
+        set_tests_properties(${test_NAME} PROPERTIES FIXTURES_REQUIRED wine)
     endif()
 endfunction()

@@ -78,6 +78,18 @@ QString X11Display::title(WindowId window) const
     return first < last ? output.mid(first + 1, last - first - 1) : QString();
 }
 
+QStringList X11Display::states(WindowId window) const
+{
+    // xprop prints them as: _NET_WM_STATE = _NET_WM_STATE_MODAL, _NET_WM_STATE_SKIP_TASKBAR
+    const QString output = QString::fromUtf8(
+        run(u"xprop"_s, windowTarget(window) + QStringList{u"-notype"_s, u"_NET_WM_STATE"_s}));
+    static const QRegularExpression state(u"_NET_WM_STATE_(\\w+)"_s);
+    QStringList names;
+    for (const QRegularExpressionMatch &match : state.globalMatch(output))
+        names.append(match.captured(1));
+    return names;
+}
+
 QList<QImage> X11Display::icons(WindowId window) const
 {
     // _NET_WM_ICON holds, for each image, its width, its height and then its pixels as ARGB

@@ -32,6 +32,9 @@ public:
     QRect workArea() const;
 
     QString title(WindowId window) const;
+    // The window's states as the window manager keeps them (_NET_WM_STATE), by their atoms'
+    // names without the prefix: "MAXIMIZED_VERT", "HIDDEN", "SKIP_TASKBAR".
+    QStringList states(WindowId window) const;
     // The window that owns this one, or 0 for a window that stands on its own.
     WindowId transientFor(WindowId window) const;
     // On the screen; empty when the window cannot be read.

@@ -1,0 +1,157 @@
+// Morvalen.exe as Windows reads it: the version that Explorer's properties and "Apps &
+// features" show, the manifest the loader applies, and the icon group the shell draws the
+// program with.
+#include <QTest>
+
+#include <windows.h>
+
+namespace {
+
+// The executable's resources, loaded as data, as the shell loads them.
+class ExecutableResources
+{
+public:
+    explicit ExecutableResources(const wchar_t *path)
+        : module(LoadLibraryExW(path, nullptr,
+                                LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE))
+    {
+    }
+    ~ExecutableResources()
+    {
+        if (module)
+            FreeLibrary(module);
+    }
+    ExecutableResources(const ExecutableResources &) = delete;
+    ExecutableResources &operator=(const ExecutableResources &) = delete;
+
+    bool isLoaded() const { return module != nullptr; }
+
+    QByteArray resource(const wchar_t *type, const wchar_t *name) const
+    {
+        HRSRC found = FindResourceW(module, name, type);
+        if (!found)
+            return {};
+        const auto *data = static_cast<const char *>(LockResource(LoadResource(module, found)));
+        return QByteArray(data, qsizetype(SizeofResource(module, found)));
+    }
+
+private:
+    HMODULE module;
+};
+
+// An icon group's header and entries, as RT_GROUP_ICON stores them.
+#pragma pack(push, 2)
+struct GroupIconEntry
+{
+    BYTE width;
+    BYTE height;
+    BYTE colourCount;
+    BYTE reserved;
+    WORD planes;
+    WORD bitsPerPixel;
+    DWORD bytes;
+    WORD id;
+};
+struct GroupIconHeader
+{
+    WORD reserved;
+    WORD type;
+    WORD count;
+};
+#pragma pack(pop)
+
+QString versionString(const QByteArray &block, const wchar_t *name)
+{
+    void *value = nullptr;
+    UINT length = 0;
+    const std::wstring path = std::wstring(L"\\StringFileInfo\\040904E4\\") + name;
+    if (!VerQueryValueW(block.constData(), path.c_str(), &value, &length) || length == 0)
+        return {};
+    return QString::fromWCharArray(static_cast<const wchar_t *>(value), int(length) - 1);
+}
+
+} // namespace
+
+class tst_Executable : public QObject
+{
+    Q_OBJECT
+private slots:
+    void versionInformation();
+    void manifest();
+    void iconGroup();
+
+private:
+    const std::wstring path = QStringLiteral(MORVALEN_EXE).toStdWString();
+};
+
+void tst_Executable::versionInformation()
+{
+    DWORD ignored = 0;
+    const DWORD size = GetFileVersionInfoSizeW(path.c_str(), &ignored);
+    QVERIFY2(size > 0, "no version information");
+    QByteArray block(qsizetype(size), '\0');
+    QVERIFY(GetFileVersionInfoW(path.c_str(), 0, size, block.data()));
+
+    void *value = nullptr;
+    UINT length = 0;
+    QVERIFY(VerQueryValueW(block.constData(), L"\\", &value, &length));
+    const auto *fixed = static_cast<const VS_FIXEDFILEINFO *>(value);
+    QCOMPARE(fixed->dwSignature, DWORD(0xFEEF04BD));
+    // 1.0.0.0, in the high and low words of the most and least significant halves.
+    QCOMPARE(fixed->dwFileVersionMS, DWORD(0x00010000));
+    QCOMPARE(fixed->dwFileVersionLS, DWORD(0));
+    QCOMPARE(fixed->dwProductVersionMS, DWORD(0x00010000));
+    QCOMPARE(fixed->dwProductVersionLS, DWORD(0));
+
+    QVERIFY(VerQueryValueW(block.constData(), L"\\VarFileInfo\\Translation", &value, &length));
+    QCOMPARE(length, UINT(4));
+    const auto *translation = static_cast<const WORD *>(value);
+    QCOMPARE(translation[0], WORD(0x0409)); // US English
+    QCOMPARE(translation[1], WORD(1252));
+
+    QCOMPARE(versionString(block, L"FileVersion"), QStringLiteral("1.0.0.0"));
+    QCOMPARE(versionString(block, L"ProductVersion"), QStringLiteral("1.0.0.0"));
+    QCOMPARE(versionString(block, L"CompanyName"), QString());
+    QCOMPARE(versionString(block, L"FileDescription"), QString());
+}
+
+void tst_Executable::manifest()
+{
+    const ExecutableResources resources(path.c_str());
+    QVERIFY(resources.isLoaded());
+    const QByteArray manifest =
+        resources.resource(MAKEINTRESOURCEW(24), MAKEINTRESOURCEW(1)); // RT_MANIFEST, the program's
+    QVERIFY2(!manifest.isEmpty(), "no manifest");
+    QVERIFY(manifest.contains(R"(name="Microsoft.Windows.Common-Controls")"));
+    QVERIFY(manifest.contains(R"(version="6.0.0.0")"));
+    QVERIFY(manifest.contains(R"(level="asInvoker")"));
+    QVERIFY(manifest.contains(R"(uiAccess="false")"));
+}
+
+void tst_Executable::iconGroup()
+{
+    const ExecutableResources resources(path.c_str());
+    QVERIFY(resources.isLoaded());
+    const QByteArray group = resources.resource(MAKEINTRESOURCEW(14), L"MAINICON"); // RT_GROUP_ICON
+    QVERIFY2(group.size() >= qsizetype(sizeof(GroupIconHeader)), "no icon group MAINICON");
+    const auto *header = reinterpret_cast<const GroupIconHeader *>(group.constData());
+    QCOMPARE(header->type, WORD(1));
+    QCOMPARE(group.size(),
+             qsizetype(sizeof(GroupIconHeader) + header->count * sizeof(GroupIconEntry)));
+
+    QList<int> sides;
+    const auto *entries = reinterpret_cast<const GroupIconEntry *>(header + 1);
+    for (WORD i = 0; i < header->count; ++i) {
+        QCOMPARE(entries[i].width, entries[i].height);
+        QCOMPARE(entries[i].bitsPerPixel, WORD(32));
+        // The image itself is a resource of its own, as the entry numbers it.
+        QVERIFY(
+            !resources.resource(MAKEINTRESOURCEW(3), MAKEINTRESOURCEW(entries[i].id)).isEmpty());
+        sides.append(entries[i].width == 0 ? 256 : entries[i].width);
+    }
+    std::sort(sides.begin(), sides.end());
+    QCOMPARE(sides, QList<int>({16, 32, 48, 64, 128, 256}));
+}
+
+QTEST_APPLESS_MAIN(tst_Executable)
+#include "tst_executable.moc"

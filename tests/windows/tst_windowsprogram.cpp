@@ -1,0 +1,379 @@
+// Morvalen.exe and its installer under Wine, on an X display of each test's own with a window
+// manager, driven as a person would drive them: the windows as the window manager sees them,
+// keys through the X server, the show states a shortcut starts the program with, a picture
+// that cannot be decoded, and the installer's round trip for all users and for one.
+#include "programondisplay.h"
+#include "x11display.h"
+#include "xserver.h"
+
+#include <QDirIterator>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Wine takes a few seconds to start its own services in a new prefix.
+constexpr int timeoutMs = 60000;
+
+const QSize mainClientSize(890, 738);
+const QSize resultsClientSize(647, 407);
+
+QString requiredVariable(const char *name)
+{
+    const QString value = qEnvironmentVariable(name);
+    if (value.isEmpty())
+        qFatal("%s is not set: the Windows tests are run by CTest in the Windows build", name);
+    return value;
+}
+
+// A Wine prefix of the test's own, linked from the tests' template as tests/windows/under-wine
+// links it. Every Wine process in it ends with it.
+class WinePrefix
+{
+public:
+    explicit WinePrefix(const QString &templatePath)
+    {
+        ok = folder.isValid()
+            && QProcess::execute(u"cp"_s, {u"-al"_s, templatePath + u"/."_s, folder.path()}) == 0
+            && QProcess::execute(u"sh"_s,
+                                 {u"-c"_s, u"cp --remove-destination \"$0\"/*.reg \"$1\""_s,
+                                  templatePath, folder.path()})
+                == 0;
+    }
+    ~WinePrefix() { QProcess::execute(u"wineserver"_s, {u"--kill"_s}); }
+    WinePrefix(const WinePrefix &) = delete;
+    WinePrefix &operator=(const WinePrefix &) = delete;
+
+    bool isValid() const { return ok; }
+    QString path() const { return folder.path(); }
+    // The folder as Windows programs in the prefix see it: C:\ is drive_c.
+    QString unixPath(const QString &windowsPath) const
+    {
+        QString relative = windowsPath.mid(3);
+        return folder.filePath(u"drive_c/"_s + relative.replace(u'\\', u'/'));
+    }
+
+private:
+    QTemporaryDir folder;
+    bool ok = false;
+};
+
+// Every file and folder under drive_c, but the temporary folders, whose contents are no one's
+// to keep.
+QStringList filesOf(const WinePrefix &prefix)
+{
+    const QString root = prefix.path() + u"/drive_c"_s;
+    static const QRegularExpression temporary(u"/(users/[^/]+/AppData/Local/)?Temp(/|$)"_s,
+                                              QRegularExpression::CaseInsensitiveOption);
+    QStringList files;
+    QDirIterator entries(root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                         QDirIterator::Subdirectories);
+    while (entries.hasNext()) {
+        const QString path = entries.next().mid(root.size());
+        if (!temporary.match(path).hasMatch() && !path.startsWith(u"/windows/temp"_s))
+            files.append(path);
+    }
+    files.sort();
+    return files;
+}
+
+// One installation mode of the installer: where it puts the program and registers it.
+struct InstallMode
+{
+    QStringList options;
+    QString folder;
+    QString registryRoot;
+    QString startMenu;
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(InstallMode)
+
+class tst_WindowsProgram : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void mainWindowAndResults();
+    void startsInTheStateItIsStartedWith_data();
+    void startsInTheStateItIsStartedWith();
+    void pictureThatCannotBeDecodedIsReported();
+    void installerRoundTrip_data();
+    void installerRoundTrip();
+
+private:
+    QProcessEnvironment wineEnvironment() const;
+    // The window with this title that the window manager manages, shown or minimised.
+    WindowId managedWindow(const QString &title, WindowId ownedBy = 0) const;
+    WindowId waitForWindow(const QString &title, WindowId ownedBy = 0) const;
+    void closeMainWindowAndExpectExitCodeZero(QProcess &wine, WindowId mainWindow) const;
+
+    std::unique_ptr<XServer> server;
+    std::unique_ptr<X11Display> display;
+    std::unique_ptr<WinePrefix> prefix;
+};
+
+void tst_WindowsProgram::init()
+{
+    server = std::make_unique<XServer>();
+    QVERIFY2(server->start(), qPrintable(server->errorString()));
+    display = std::make_unique<X11Display>(server->displayName());
+    QTRY_VERIFY_WITH_TIMEOUT(display->hasWindowManager(), timeoutMs);
+    prefix = std::make_unique<WinePrefix>(requiredVariable("WINE_PREFIX_TEMPLATE"));
+    QVERIFY(prefix->isValid());
+}
+
+void tst_WindowsProgram::cleanup()
+{
+    prefix.reset();
+    display.reset();
+    server.reset();
+}
+
+QProcessEnvironment tst_WindowsProgram::wineEnvironment() const
+{
+    QProcessEnvironment environment = display->environment();
+    environment.insert(u"WINEPREFIX"_s, prefix->path());
+    environment.insert(u"WINEDEBUG"_s, u"-all"_s);
+    environment.insert(u"WINEDLLOVERRIDES"_s, u"mscoree,mshtml="_s);
+    return environment;
+}
+
+WindowId tst_WindowsProgram::managedWindow(const QString &title, WindowId ownedBy) const
+{
+    for (const WindowId window : display->clientWindows()) {
+        if (display->title(window) == title
+            && (ownedBy == 0 || display->transientFor(window) == ownedBy))
+            return window;
+    }
+    return 0;
+}
+
+WindowId tst_WindowsProgram::waitForWindow(const QString &title, WindowId ownedBy) const
+{
+    WindowId window = 0;
+    const bool found =
+        QTest::qWaitFor([&] { return (window = managedWindow(title, ownedBy)) != 0; }, timeoutMs);
+    return found ? window : 0;
+}
+
+void tst_WindowsProgram::closeMainWindowAndExpectExitCodeZero(QProcess &wine,
+                                                              WindowId mainWindow) const
+{
+    display->requestClose(mainWindow);
+    QVERIFY(wine.waitForFinished(timeoutMs));
+    QCOMPARE(wine.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(wine.exitCode(), 0);
+}
+
+// The main window at 96 dots per inch, Results shown modally over it on Return, owned by it and
+// without a taskbar button of its own, the focus back on the button once it closes, Results
+// reopened where it was left, and exit code 0 once the main window closes.
+void tst_WindowsProgram::mainWindowAndResults()
+{
+    ProgramProcess wine;
+    wine.setProcessEnvironment(wineEnvironment());
+    wine.start(u"wine"_s, {requiredVariable("MORVALEN_EXE")});
+
+    const WindowId mainWindow = waitForWindow(u"Morvalen"_s);
+    QVERIFY(mainWindow);
+    QTRY_COMPARE_WITH_TIMEOUT(display->clientArea(mainWindow).size(), mainClientSize, timeoutMs);
+    QVERIFY(!display->states(mainWindow).contains(u"SKIP_TASKBAR"_s));
+
+    QVERIFY(typeInto(*display, mainWindow, u"Return"_s, timeoutMs));
+    const WindowId results = waitForWindow(u"Results"_s, mainWindow);
+    QVERIFY(results);
+    QTRY_COMPARE_WITH_TIMEOUT(display->clientArea(results).size(), resultsClientSize, timeoutMs);
+    QVERIFY(display->states(results).contains(u"SKIP_TASKBAR"_s));
+    QTRY_COMPARE_WITH_TIMEOUT(display->activeWindow(), results, timeoutMs);
+
+    display->moveWindow(results, QPoint(40, 60));
+    QTRY_VERIFY_WITH_TIMEOUT(display->clientArea(results).topLeft() != QPoint(), timeoutMs);
+    const QPoint moved = display->clientArea(results).topLeft();
+    display->requestClose(results);
+    QTRY_COMPARE_WITH_TIMEOUT(display->activeWindow(), mainWindow, timeoutMs);
+
+    // Space presses the button only where the focus is back on it.
+    display->pressKeys({u"space"_s});
+    QTRY_COMPARE_WITH_TIMEOUT(display->activeWindow(), managedWindow(u"Results"_s, mainWindow),
+                              timeoutMs);
+    const WindowId reopened = display->activeWindow();
+    QTRY_COMPARE_WITH_TIMEOUT(display->clientArea(reopened).topLeft(), moved, timeoutMs);
+    display->requestClose(reopened);
+    QTRY_COMPARE_WITH_TIMEOUT(display->activeWindow(), mainWindow, timeoutMs);
+
+    closeMainWindowAndExpectExitCodeZero(wine, mainWindow);
+}
+
+void tst_WindowsProgram::startsInTheStateItIsStartedWith_data()
+{
+    QTest::addColumn<QString>("startOption");
+    QTest::addColumn<QStringList>("expectedStates");
+    QTest::addColumn<QStringList>("unexpectedStates");
+
+    const QStringList maximised{u"MAXIMIZED_VERT"_s, u"MAXIMIZED_HORZ"_s};
+    const QStringList minimised{u"HIDDEN"_s};
+    QTest::newRow("start /max, as a shortcut set to run maximised")
+        << u"/max"_s << maximised << minimised;
+    QTest::newRow("start /min, as a shortcut set to run minimised")
+        << u"/min"_s << minimised << maximised;
+    QTest::newRow("start with no state, as a shortcut set to run normally")
+        << QString() << QStringList() << maximised + minimised;
+}
+
+void tst_WindowsProgram::startsInTheStateItIsStartedWith()
+{
+    QFETCH(QString, startOption);
+    QFETCH(QStringList, expectedStates);
+    QFETCH(QStringList, unexpectedStates);
+
+    QStringList arguments{u"start"_s, u"/wait"_s};
+    if (!startOption.isEmpty())
+        arguments << startOption;
+    arguments << u"/unix"_s << requiredVariable("MORVALEN_EXE");
+    ProgramProcess wine;
+    wine.setProcessEnvironment(wineEnvironment());
+    wine.start(u"wine"_s, arguments);
+
+    const WindowId mainWindow = waitForWindow(u"Morvalen"_s);
+    QVERIFY(mainWindow);
+    for (const QString &state : std::as_const(expectedStates))
+        QTRY_VERIFY2_WITH_TIMEOUT(display->states(mainWindow).contains(state), qPrintable(state),
+                                  timeoutMs);
+    // The window manager has acted on the window once it has its client size.
+    QTRY_VERIFY_WITH_TIMEOUT(!display->clientArea(mainWindow).isEmpty(), timeoutMs);
+    for (const QString &state : std::as_const(unexpectedStates))
+        QVERIFY2(!display->states(mainWindow).contains(state), qPrintable(state));
+
+    closeMainWindowAndExpectExitCodeZero(wine, mainWindow);
+}
+
+// A copy of the executable whose opening diagram is cut short by an end-of-image marker in the
+// middle of its pixel data: the fault is shown in a box owned by the main window, titled after
+// the executable, and the program goes on.
+void tst_WindowsProgram::pictureThatCannotBeDecodedIsReported()
+{
+    QFile original(requiredVariable("MORVALEN_EXE"));
+    QFile diagram(requiredVariable("MORVALEN_DIAGRAM"));
+    QVERIFY(original.open(QIODevice::ReadOnly) && diagram.open(QIODevice::ReadOnly));
+    QByteArray executable = original.readAll();
+    const QByteArray picture = diagram.readAll();
+    const qsizetype at = executable.indexOf(picture);
+    QVERIFY2(at >= 0, "the diagram is not stored in the executable as it is");
+    executable[at + picture.size() / 2] = char(0xFF);
+    executable[at + picture.size() / 2 + 1] = char(0xD9);
+    const QString damaged = prefix->unixPath(u"C:\\Morvalen\\Morvalen.exe"_s);
+    QVERIFY(QDir().mkpath(QFileInfo(damaged).path()));
+    QFile copy(damaged);
+    QVERIFY(copy.open(QIODevice::WriteOnly) && copy.write(executable) == executable.size());
+    copy.close();
+
+    ProgramProcess wine;
+    wine.setProcessEnvironment(wineEnvironment());
+    wine.start(u"wine"_s, {u"C:\\Morvalen\\Morvalen.exe"_s});
+    const WindowId mainWindow = waitForWindow(u"Morvalen"_s);
+    QVERIFY(mainWindow);
+    const WindowId box = waitForWindow(u"Morvalen"_s, mainWindow);
+    QVERIFY2(box, "no error box over the main window");
+    QTRY_COMPARE_WITH_TIMEOUT(display->activeWindow(), box, timeoutMs);
+    display->pressKeys({u"Return"_s});
+    QTRY_COMPARE_WITH_TIMEOUT(managedWindow(u"Morvalen"_s, mainWindow), WindowId(0), timeoutMs);
+
+    QVERIFY(typeInto(*display, mainWindow, u"Return"_s, timeoutMs));
+    const WindowId results = waitForWindow(u"Results"_s, mainWindow);
+    QVERIFY2(results, "the program did not go on after the error");
+    display->requestClose(results);
+    QTRY_COMPARE_WITH_TIMEOUT(display->activeWindow(), mainWindow, timeoutMs);
+    closeMainWindowAndExpectExitCodeZero(wine, mainWindow);
+}
+
+void tst_WindowsProgram::installerRoundTrip_data()
+{
+    QTest::addColumn<InstallMode>("mode");
+
+    const QString uninstallKey =
+        u"\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Morvalen"_s;
+    // Wine's user is an administrator: the installer installs for all users unless told not to.
+    QTest::newRow("for all users, run by an administrator") << InstallMode{
+        {u"/S"_s},
+        u"C:\\Program Files\\Morvalen"_s,
+        u"HKLM"_s + uninstallKey,
+        u"C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs\\Morvalen.lnk"_s};
+    QTest::newRow("for the current user alone") << InstallMode{
+        {u"/S"_s, u"/CurrentUser"_s},
+        u"C:\\users\\%1\\AppData\\Local\\Programs\\Morvalen"_s,
+        u"HKCU"_s + uninstallKey,
+        u"C:\\users\\%1\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs\\Morvalen.lnk"_s};
+}
+
+// A silent installation puts the program, its uninstaller and a Start-menu entry in place and
+// registers the uninstaller with the name, version, publisher and icon; the installed program
+// runs; a silent uninstallation leaves the prefix's files as they were before.
+void tst_WindowsProgram::installerRoundTrip()
+{
+    QFETCH(InstallMode, mode);
+    const QString user = qEnvironmentVariable("USER", u"root"_s);
+    const QString folder = mode.folder.arg(user);
+    const QString startMenuEntry = mode.startMenu.arg(user);
+    const QProcessEnvironment environment = wineEnvironment();
+    const auto runInPrefix = [&](const QStringList &arguments) {
+        QProcess wine;
+        wine.setProcessEnvironment(environment);
+        wine.start(u"wine"_s, arguments);
+        wine.waitForFinished(timeoutMs);
+        return wine.readAllStandardOutput();
+    };
+    const auto waitForPrefix = [&] {
+        QProcess server;
+        server.setProcessEnvironment(environment);
+        server.start(u"wineserver"_s, {u"--wait"_s});
+        return server.waitForFinished(timeoutMs);
+    };
+    runInPrefix({u"cmd"_s, u"/c"_s, u"exit"_s});
+    QVERIFY(waitForPrefix());
+    const QStringList before = filesOf(*prefix);
+
+    runInPrefix(QStringList{u"/unix"_s, requiredVariable("MORVALEN_INSTALLER")} + mode.options);
+    QVERIFY(waitForPrefix());
+    QVERIFY(QFile::exists(prefix->unixPath(folder + u"\\Morvalen.exe"_s)));
+    QVERIFY(QFile::exists(prefix->unixPath(folder + u"\\uninstall.exe"_s)));
+    QVERIFY(QFile::exists(prefix->unixPath(startMenuEntry)));
+
+    const QString registered =
+        QString::fromUtf8(runInPrefix({u"reg"_s, u"query"_s, mode.registryRoot}));
+    const auto value = [&](const QString &name) {
+        const QRegularExpression line(u"^\\s*"_s + name + u"\\s+REG_\\w+\\s+(.*?)\\s*$"_s,
+                                      QRegularExpression::MultilineOption);
+        return line.match(registered).captured(1);
+    };
+    QCOMPARE(value(u"DisplayName"_s), u"Morvalen"_s);
+    QCOMPARE(value(u"DisplayVersion"_s), u"1.0.0.0"_s);
+    QCOMPARE(value(u"Publisher"_s), u"Morvalen developers"_s);
+    QCOMPARE(value(u"DisplayIcon"_s), folder + u"\\Morvalen.exe,0"_s);
+    QCOMPARE(value(u"InstallLocation"_s), folder);
+    QVERIFY(value(u"QuietUninstallString"_s).contains(u"uninstall.exe\" /S"_s));
+
+    ProgramProcess installed;
+    installed.setProcessEnvironment(environment);
+    installed.start(u"wine"_s, {folder + u"\\Morvalen.exe"_s});
+    const WindowId mainWindow = waitForWindow(u"Morvalen"_s);
+    QVERIFY(mainWindow);
+    closeMainWindowAndExpectExitCodeZero(installed, mainWindow);
+
+    // The uninstaller runs from a copy of itself in the temporary folder, so that it can remove
+    // its own file; the prefix's processes are waited for.
+    runInPrefix({folder + u"\\uninstall.exe"_s, u"/S"_s});
+    QVERIFY(waitForPrefix());
+    QCOMPARE(filesOf(*prefix), before);
+    QVERIFY(runInPrefix({u"reg"_s, u"query"_s, mode.registryRoot}).trimmed().isEmpty());
+}
+
+QTEST_GUILESS_MAIN(tst_WindowsProgram)
+#include "tst_windowsprogram.moc"
