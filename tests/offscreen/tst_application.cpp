@@ -2,8 +2,8 @@
 // and a start that fails.
 #include "Application.h"
 #include "Controls.h"
-#include "MessageBoxes.h"
 #include "StartUpMessages.h"
+#include "messageboxes.h"
 
 #include <QApplication>
 #include <QFontDatabase>

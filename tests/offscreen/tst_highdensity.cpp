@@ -2,8 +2,8 @@
 // meets them when it is moved from one to the next: each picture is shown from the drawing
 // the ratio calls for, at the screen's own resolution, and no text is cut off.
 #include "JPEGImage.h"
-#include "ProgramWindows.h"
 #include "imagecomparison.h"
+#include "programwindows.h"
 
 #include <QApplication>
 #include <QResource>

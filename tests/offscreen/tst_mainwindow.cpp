@@ -1,5 +1,5 @@
 // The main window: its controls as defined, the keyboard, the selector and the entries.
-#include "ProgramWindows.h"
+#include "programwindows.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,6 +1,6 @@
 // The Results window: shown modally by the main window's button, always the same window,
 // fitted to its picture, and placed over the main window.
-#include "ProgramWindows.h"
+#include "programwindows.h"
 
 #include <QApplication>
 #include <QSignalSpy>
