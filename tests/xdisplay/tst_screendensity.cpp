@@ -2,12 +2,10 @@
 // QT_SCALE_FACTOR, or through Xft.dpi, as a desktop tells its programs. The windows take their
 // sizes in device pixels, and their pictures show at the screen's own resolution: pixel for
 // pixel at 100 and 200 %, and from the drawing at twice the size in between.
-#include "JPEGImage.h"
 #include "imagecomparison.h"
 #include "x11display.h"
 #include "xserver.h"
 
-#include <QFile>
 #include <QProcess>
 #include <QTest>
 
@@ -35,15 +33,6 @@ const ShownWindow mainWindowLayout{
     u"Morvalen"_s, {890, 738}, {24, 125, 450, 596}, u"opening-diagram"_s};
 const ShownWindow resultsWindowLayout{
     u"Results"_s, {647, 407}, {0, 0, 647, 407}, u"results-table"_s};
-
-QImage decodedPicture(const QString &fileName)
-{
-    QFile file(assetsFolder + u'/' + fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    // In the screen's format, as the windows show it.
-    return TJPEGImage(file.readAll()).bitmap().convertToFormat(QImage::Format_RGB32);
-}
 
 } // namespace
 
@@ -136,8 +125,8 @@ void tst_ScreenDensity::checkWindow(const ShownWindow &window, WindowId id, qrea
                              timeoutMs);
 
     const QRect area(window.picture.topLeft() * ratio, window.picture.size() * ratio);
-    const QImage own = decodedPicture(window.pictureName + u".jpg"_s);
-    const QImage twice = decodedPicture(window.pictureName + u"@2x.jpg"_s);
+    const QImage own = decodedPicture(assetsFolder + u'/' + window.pictureName + u".jpg"_s);
+    const QImage twice = decodedPicture(assetsFolder + u'/' + window.pictureName + u"@2x.jpg"_s);
     QVERIFY(!own.isNull() && !twice.isNull());
     QImage shown;
     QTRY_VERIFY_WITH_TIMEOUT(
