@@ -8,6 +8,8 @@ namespace {
 
 const TFont Tahoma16{.Name = QStringLiteral("Tahoma"), .Height = -16};
 
+} // namespace
+
 // The definition reads as the window's table of settings and controls.
 // clang-format off
 const TFormDefinition Form1Definition{
@@ -83,8 +85,6 @@ const TFormDefinition Form1Definition{
     },
 };
 // clang-format on
-
-} // namespace
 
 TForm1::TForm1(QWidget *Owner)
     : TForm(Owner)

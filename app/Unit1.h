@@ -32,3 +32,5 @@ public:
 };
 
 extern TForm1 *Form1;
+// The settings and controls the window is built from, where its layout is stated once.
+extern const TFormDefinition Form1Definition;

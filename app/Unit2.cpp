@@ -2,8 +2,6 @@
 
 TForm2 *Form2 = nullptr;
 
-namespace {
-
 // The definition reads as the window's table of settings and controls.
 // clang-format off
 const TFormDefinition Form2Definition{
@@ -22,8 +20,6 @@ const TFormDefinition Form2Definition{
     },
 };
 // clang-format on
-
-} // namespace
 
 TForm2::TForm2(QWidget *Owner)
     : TForm(Owner)

@@ -14,3 +14,5 @@ public:
 };
 
 extern TForm2 *Form2;
+// The settings and controls the window is built from, where its layout is stated once.
+extern const TFormDefinition Form2Definition;

@@ -78,10 +78,11 @@ double milliseconds(Work work)
         .count();
 }
 
+// Milliseconds per run: the bare libjpeg loop, the floor, and the picture class.
 struct Timing
 {
-    std::vector<double> Floor;
-    std::vector<double> Picture;
+    std::vector<double> bare;
+    std::vector<double> picture;
 };
 
 // The two decoders take turns, and swap who goes first each round, so that neither gains
@@ -95,16 +96,15 @@ Timing timeDecoding(const QByteArray &stream)
         decodeBare();
         decodePicture();
     }
-    std::vector<double> floor;
-    std::vector<double> picture;
+    Timing timing;
     for (int round = 0; round < rounds; ++round) {
         if (round % 2 == 0)
-            floor.push_back(milliseconds(decodeBare));
-        picture.push_back(milliseconds(decodePicture));
+            timing.bare.push_back(milliseconds(decodeBare));
+        timing.picture.push_back(milliseconds(decodePicture));
         if (round % 2 == 1)
-            floor.push_back(milliseconds(decodeBare));
+            timing.bare.push_back(milliseconds(decodeBare));
     }
-    return {floor, picture};
+    return timing;
 }
 
 QStringList picturePaths(int argc, char **argv)
@@ -136,9 +136,9 @@ int main(int argc, char **argv)
         const Timing timing = timeDecoding(stream);
         std::printf(
             "decoding %s, ms (%s)\t%s\t-\t%s\t%.4f\t%.2f\n", qPrintable(QFileInfo(path).fileName()),
-            coding, medianIntervalText(timing.Floor, 3).c_str(),
-            medianIntervalText(timing.Picture, 3).c_str(),
-            medianInterval(timing.Picture).median / medianInterval(timing.Floor).median, target);
+            coding, medianIntervalText(timing.bare, 3).c_str(),
+            medianIntervalText(timing.picture, 3).c_str(),
+            medianInterval(timing.picture).median / medianInterval(timing.bare).median, target);
     }
     return 0;
 }

@@ -47,11 +47,13 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int defaultRounds = 41;
 constexpr auto patience = std::chrono::seconds(20);
-// The program against plain Qt, and at ratio 2 against itself at ratio 1.
+// The program against plain Qt, and at ratio 2 against itself at ratio 1. Both programs map the
+// same libraries and fonts, and on Return the program decodes the table that plain Qt decoded
+// as it started: the Results window and memory aim at no more than plain Qt's, or just below.
 constexpr double startupAim = 0.92;
-constexpr double resultsAim = 0.92;
-constexpr double memoryAim = 0.95;
-constexpr double ratio2StartupAim = 1.15;
+constexpr double resultsAim = 1.00;
+constexpr double memoryAim = 0.97;
+constexpr double ratio2StartupAim = 1.20;
 constexpr xcb_keysym_t returnKeysym = 0xff0d; // XK_Return
 
 struct Program

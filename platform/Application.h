@@ -31,6 +31,9 @@ public:
 
     // Creates a window, hidden, and stores it in the reference. The first window created is
     // the main window. A window that cannot be created ends the program with exit code 1.
+    // Freeing the window, the application sets the reference to null again, so the reference
+    // must outlive the application: the program's global window pointers do, and a local
+    // pointer does when it is declared before the application.
     template <class TFormClass>
     void CreateForm(TFormClass *&reference);
 

@@ -28,7 +28,7 @@ QList<QImage> readImages(const QString &resourceFolder)
 
 const QList<QImage> &applicationIconImages()
 {
-    static const QList<QImage> images = readImages(QStringLiteral(":/MAINICON"));
+    static const QList<QImage> images = readImages(QStringLiteral(MORVALEN_ICON_RESOURCES));
     return images;
 }
 

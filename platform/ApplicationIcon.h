@@ -6,7 +6,8 @@
 #include <QList>
 
 // Every image of the icon, smallest first: raw RGBA pixels read in place from the program's
-// resources, so that no image decoder is loaded for them.
+// resources, in the folder that the program names (MORVALEN_ICON_RESOURCES, app/CMakeLists.txt),
+// so that no image decoder is loaded for them.
 const QList<QImage> &applicationIconImages();
 
 // The icon as Qt gives it to the windows it makes for the program, such as message boxes: the

@@ -4,15 +4,13 @@
 #include <QPalette>
 
 // A colour is a role in the desktop's colour scheme, never a fixed value.
-enum TColor { clBtnFace, clWindowText, clInfoBk };
+enum TColor { clBtnFace, clInfoBk };
 
 constexpr QPalette::ColorRole colorRole(TColor color)
 {
     switch (color) {
     case clBtnFace:
         return QPalette::Button;
-    case clWindowText:
-        return QPalette::WindowText;
     case clInfoBk:
         return QPalette::ToolTipBase;
     }

@@ -2,8 +2,6 @@
 // whole windows, and the fonts the application gives what it does not define.
 #pragma once
 
-#include "Colors.h"
-
 #include <QFlags>
 #include <QFont>
 #include <QString>
@@ -18,7 +16,6 @@ struct TFont
     QString Name = QStringLiteral("Tahoma");
     int Height = -11;
     TFontStyles Style = {};
-    TColor Color = clWindowText;
 };
 
 // The font in the face the desktop shows for its name: the named family where it is

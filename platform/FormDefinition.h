@@ -2,6 +2,7 @@
 // named controls, each with its kind and its settings, in creation order.
 #pragma once
 
+#include "Colors.h"
 #include "Fonts.h"
 
 #include <QString>

@@ -10,6 +10,8 @@
 [[noreturn]] void exitOutOfMemory();
 
 // From here on, an allocation that fails, in the program or in Qt, ends the program so.
+// An executable that links this file also calls it from its .preinit_array entry, before any
+// shared library's start-up code runs: Qt's libraries allocate as they load, before main.
 void exitOnFailedAllocation();
 
 // The address space that Qt takes to start: its platform plugin and the libraries that comes

@@ -1,6 +1,17 @@
 #include "imagecomparison.h"
 
+#include "JPEGImage.h"
+
+#include <QFile>
 #include <cstdlib>
+
+QImage decodedPicture(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return TJPEGImage(file.readAll()).bitmap().convertToFormat(QImage::Format_RGB32);
+}
 
 QString firstDifference(const QImage &shown, const QImage &expected, int tolerance)
 {

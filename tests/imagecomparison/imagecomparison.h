@@ -4,6 +4,10 @@
 #include <QImage>
 #include <QString>
 
+// A JPEG picture in a file or a resource, decoded by the program's picture class as the windows
+// decode it, in the screen's format; a null image where it cannot be read.
+QImage decodedPicture(const QString &path);
+
 // Where two images first differ by more than the tolerance in a channel, alpha included,
 // compared premultiplied, in words; empty where they do not.
 QString firstDifference(const QImage &shown, const QImage &expected, int tolerance = 0);

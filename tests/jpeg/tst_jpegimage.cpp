@@ -200,12 +200,14 @@ void tst_JPEGImage::decodesOnceOnFirstRequest()
     QVERIFY(picture.isDecoded());
     QCOMPARE(first.size(), size);
     QCOMPARE(first.format(), grayscale ? QImage::Format_Grayscale8 : QImage::Format_RGB888);
+    // Read now: the reference follows the kept image, whatever it holds later.
+    const qint64 firstKey = first.cacheKey();
     const uchar *const firstPixels = first.constBits();
     const QImage firstCopy = first.copy();
 
     std::fill(bytes.begin(), bytes.end(), '\0');
     const QImage &second = picture.bitmap();
-    QCOMPARE(&second, &first);
+    QCOMPARE(second.cacheKey(), firstKey);
     QCOMPARE(second.constBits(), firstPixels);
     QCOMPARE(second, firstCopy);
 }

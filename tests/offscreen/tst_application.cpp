@@ -2,8 +2,8 @@
 // and a start that fails.
 #include "Application.h"
 #include "Controls.h"
-#include "MessageBoxes.h"
 #include "StartUpMessages.h"
+#include "messageboxes.h"
 
 #include <QApplication>
 #include <QFontDatabase>
@@ -69,12 +69,12 @@ public:
 // title and text go to standard output.
 int createBrokenForm()
 {
+    TBrokenForm *form = nullptr;
     TApplication application;
     application.Initialize();
     MessageBoxCloser boxes([](const SeenMessageBox &box) {
         std::printf("%s\n%s\n", qPrintable(box.title), qPrintable(box.text));
     });
-    TBrokenForm *form = nullptr;
     application.CreateForm(form);
     return 0;
 }
@@ -95,9 +95,9 @@ private slots:
 
 void tst_Application::failingHandlerIsShownAndTheLoopGoesOn()
 {
+    TThrowingForm *form = nullptr; // outlives the application, which clears it
     TApplication application;
     application.Initialize();
-    TThrowingForm *form = nullptr;
     application.CreateForm(form);
     form->Show();
 

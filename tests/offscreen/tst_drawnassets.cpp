@@ -1,6 +1,5 @@
 // What drawassets makes: the pictures drawn at twice the size for screens of twice the
 // density, measured against the 1x pictures, and assets/ as drawassets draws it now.
-#include "JPEGImage.h"
 #include "imagecomparison.h"
 
 #include <QDirIterator>
@@ -45,13 +44,6 @@ QString assetPath(const QString &name)
     return QStringLiteral(MORVALEN_ASSETS_DIR "/") + name;
 }
 
-// Decoded by the program's own picture class, as the windows decode it.
-QImage committedPicture(const QString &name)
-{
-    TJPEGImage picture(fileBytes(assetPath(name)));
-    return picture.bitmap().convertToFormat(QImage::Format_RGB32);
-}
-
 // A committed picture at 1x and at 2x, decoded.
 struct Variants
 {
@@ -61,7 +53,8 @@ struct Variants
 
 Variants committedVariants(const QString &stem)
 {
-    return {committedPicture(stem + u".jpg"_s), committedPicture(stem + u"@2x.jpg"_s)};
+    return {decodedPicture(assetPath(stem + u".jpg"_s)),
+            decodedPicture(assetPath(stem + u"@2x.jpg"_s))};
 }
 
 // The columns of a comparison: a picture offered as the 2x rendering, the 1x picture, and

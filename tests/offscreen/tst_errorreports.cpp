@@ -2,7 +2,7 @@
 // application object exists.
 #include "Controls.h"
 #include "ErrorReports.h"
-#include "MessageBoxes.h"
+#include "messageboxes.h"
 
 #include <QTest>
 

@@ -1,23 +1,14 @@
 // The windows on screens of six device pixel ratios side by side, from 1 to 3, as a window
 // meets them when it is moved from one to the next: each picture is shown from the drawing
 // the ratio calls for, at the screen's own resolution, and no text is cut off.
-#include "JPEGImage.h"
-#include "ProgramWindows.h"
 #include "imagecomparison.h"
+#include "programwindows.h"
 
 #include <QApplication>
-#include <QResource>
 #include <QScreen>
 #include <QTest>
 
 namespace {
-
-QImage decodedPicture(const QString &resourcePath)
-{
-    const QResource resource(resourcePath);
-    // In the screen's format, as the windows show it.
-    return TJPEGImage(resource.uncompressedData()).bitmap().convertToFormat(QImage::Format_RGB32);
-}
 
 QScreen *screenOfRatio(qreal ratio)
 {

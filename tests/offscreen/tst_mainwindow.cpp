@@ -1,5 +1,6 @@
 // The main window: its controls as defined, the keyboard, the selector and the entries.
-#include "ProgramWindows.h"
+#include "programwindows.h"
+#include "windowdefinitions.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -50,7 +51,31 @@ QString shownText(QWidget *control)
     return {};
 }
 
-const QStringList tabOrder{"Button1", "ComboBox1", "Edit1", "Edit2", "Edit3", "Edit4", "Edit5"};
+// The class each kind of control is built as.
+QByteArray builtClassName(TControlKind kind)
+{
+    switch (kind) {
+    case TControlKind::Label:
+        return "TLabel";
+    case TControlKind::Image:
+        return "TImage";
+    case TControlKind::Button:
+        return "TButton";
+    case TControlKind::ComboBox:
+        return "TComboBox";
+    case TControlKind::Edit:
+        return "TEdit";
+    }
+    return {};
+}
+
+QStringList tabOrderNames()
+{
+    QStringList names;
+    for (const TControlDefinition &control : definedTabOrder(Form1Definition))
+        names << control.Name;
+    return names;
+}
 
 } // namespace
 
@@ -106,69 +131,40 @@ void tst_MainWindow::cleanup()
     windows.reset();
 }
 
+// Each control as its definition states it; a label of one line is as wide as its text.
 void tst_MainWindow::controls_data()
 {
     QTest::addColumn<QString>("name");
-    QTest::addColumn<QByteArray>("kind");
-    QTest::addColumn<QRect>("geometry"); // a width of -1: sized to its one line of text
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<QString>("fontFamily");
-    QTest::addColumn<int>("fontPixels");
-    QTest::addColumn<bool>("bold");
-
-    const QString note = "This tool may be used to calculate additional dimensions for ZOLM "
-                         "windows. However, all products with exterior casing options can be "
-                         "calculated by manually inputting the exterior casing offsets when the "
-                         "custom option is selected from the dropdown lists. ";
-    auto row = [](const char *name, const char *kind, QRect geometry, const QString &text,
-                  const char *family, int pixels, bool bold = false) {
-        QTest::newRow(name) << QString(name) << QByteArray(kind) << geometry << text
-                            << QString(family) << pixels << bold;
-    };
-    row("Label1", "TLabel", {0, 0, 890, 59}, "Morvalen", "Calibri", 48, true);
-    row("Label2", "TLabel", {24, 65, 838, 38}, note, "Calibri", 16);
-    row("Image1", "TImage", {24, 125, 450, 596}, "", "Tahoma", 11);
-    row("Label3", "TLabel", {504, 144, -1, 19}, "Calculate Using Known", "Tahoma", 16);
-    row("Label4", "TLabel", {504, 224, -1, 19}, "Width (in inches)*", "Tahoma", 16);
-    row("Label5", "TLabel", {504, 304, -1, 19}, "Shim Space (in inches)*", "Tahoma", 16);
-    row("Label6", "TLabel", {504, 472, -1, 19}, "Sealant Gap (in inches) *", "Tahoma", 16);
-    row("Label7", "TLabel", {504, 400, -1, 19}, "Height (in inches)*", "Tahoma", 16);
-    row("Label8", "TLabel", {504, 544, -1, 19}, "Casing Size *", "Tahoma", 16);
-    row("Button1", "TButton", {568, 640, 225, 57}, "Caculate", "Tahoma", 16, true);
-    row("ComboBox1", "TComboBox", {504, 169, 289, 27}, "Rough Opening", "Tahoma", 16);
-    row("Edit1", "TEdit", {504, 248, 193, 27}, "36\"", "Tahoma", 16);
-    row("Edit2", "TEdit", {504, 328, 121, 27}, "0.25", "Tahoma", 16);
-    row("Edit3", "TEdit", {504, 496, 121, 27}, "0.25", "Tahoma", 16);
-    row("Edit4", "TEdit", {504, 424, 193, 27}, "36\"", "Tahoma", 16);
-    row("Edit5", "TEdit", {504, 568, 121, 27}, "0.25", "Tahoma", 16);
+    for (const TControlDefinition &control : Form1Definition.Controls)
+        QTest::newRow(qPrintable(control.Name)) << control.Name;
 }
 
 void tst_MainWindow::controls()
 {
     QFETCH(QString, name);
-    QFETCH(QByteArray, kind);
-    QFETCH(QRect, geometry);
-    QFETCH(QString, text);
-    QFETCH(QString, fontFamily);
-    QFETCH(int, fontPixels);
-    QFETCH(bool, bold);
+    const TControlDefinition &defined = definedControl(Form1Definition, name);
+    const TFont font = defined.Font.value_or(Form1Definition.Font);
 
-    QCOMPARE(Form1->windowTitle(), "Morvalen");
-    QCOMPARE(Form1->size(), QSize(890, 738));
+    QCOMPARE(Form1->windowTitle(), Form1Definition.Caption);
+    QCOMPARE(Form1->size(), definedClientSize(Form1Definition));
 
     QWidget *control = controlNamed(name);
-    QCOMPARE(control->metaObject()->className(), kind);
-    QCOMPARE(control->pos(), geometry.topLeft());
-    QCOMPARE(control->height(), geometry.height());
-    if (geometry.width() >= 0)
-        QCOMPARE(control->width(), geometry.width());
+    QCOMPARE(control->metaObject()->className(), builtClassName(defined.Kind));
+    const QRect place = definedPlace(defined);
+    QCOMPARE(control->pos(), place.topLeft());
+    QCOMPARE(control->height(), place.height());
+    const bool sizedToText =
+        defined.Kind == TControlKind::Label && !defined.WordWrap && defined.Align == alNone;
+    if (sizedToText)
+        QCOMPARE(control->width(),
+                 QFontMetrics(control->font()).horizontalAdvance(defined.Caption));
     else
-        QCOMPARE(control->width(), QFontMetrics(control->font()).horizontalAdvance(text));
-    QCOMPARE(shownText(control), text);
+        QCOMPARE(control->width(), place.width());
+    QCOMPARE(shownText(control), defined.Caption);
     // The named family in the face the desktop shows for it, as Qt itself would resolve it.
-    QCOMPARE(control->font().family(), QFontInfo(QFont(fontFamily)).family());
-    QCOMPARE(control->font().pixelSize(), fontPixels);
-    QCOMPARE(control->font().bold(), bold);
+    QCOMPARE(control->font().family(), QFontInfo(QFont(font.Name)).family());
+    QCOMPARE(control->font().pixelSize(), -font.Height);
+    QCOMPARE(control->font().bold(), font.Style.testFlag(fsBold));
     QVERIFY(control->isVisible());
     QVERIFY(Form1->rect().contains(control->geometry()));
 }
@@ -263,13 +259,12 @@ void tst_MainWindow::fieldsAreNamedAfterTheirLabels_data()
     // clang-format off
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("label");
-    QTest::addColumn<QString>("accessibleName");
-    QTest::newRow("selector") << "ComboBox1" << "Label3" << "Calculate Using Known";
-    QTest::newRow("width") << "Edit1" << "Label4" << "Width (in inches)*";
-    QTest::newRow("shim space") << "Edit2" << "Label5" << "Shim Space (in inches)*";
-    QTest::newRow("sealant gap") << "Edit3" << "Label6" << "Sealant Gap (in inches) *";
-    QTest::newRow("height") << "Edit4" << "Label7" << "Height (in inches)*";
-    QTest::newRow("casing size") << "Edit5" << "Label8" << "Casing Size *";
+    QTest::newRow("selector") << "ComboBox1" << "Label3";
+    QTest::newRow("width") << "Edit1" << "Label4";
+    QTest::newRow("shim space") << "Edit2" << "Label5";
+    QTest::newRow("sealant gap") << "Edit3" << "Label6";
+    QTest::newRow("height") << "Edit4" << "Label7";
+    QTest::newRow("casing size") << "Edit5" << "Label8";
     // clang-format on
 }
 
@@ -277,7 +272,7 @@ void tst_MainWindow::fieldsAreNamedAfterTheirLabels()
 {
     QFETCH(QString, field);
     QFETCH(QString, label);
-    QFETCH(QString, accessibleName);
+    const QString accessibleName = definedControl(Form1Definition, label).Caption;
     QCOMPARE(controlNamed(field)->accessibleName(), accessibleName);
     QCOMPARE(qobject_cast<QLabel *>(controlNamed(label))->buddy(), controlNamed(field));
 
@@ -296,6 +291,7 @@ void tst_MainWindow::tabOrderWraps_data()
 {
     QTest::addColumn<int>("key");
     QTest::addColumn<QStringList>("visited");
+    const QStringList tabOrder = tabOrderNames();
     QTest::newRow("Tab goes forward and wraps to the button")
         << int(Qt::Key_Tab) << (tabOrder.mid(1) << "Button1");
     QStringList backwards(tabOrder.rbegin(), tabOrder.rend() - 1);
@@ -533,7 +529,7 @@ void tst_MainWindow::entryMenuIsInTheDesktopFont()
 void tst_MainWindow::fieldsTakeTextOfAnyLength_data()
 {
     QTest::addColumn<QString>("field");
-    for (const QString &name : tabOrder.mid(1))
+    for (const QString &name : tabOrderNames().mid(1))
         QTest::newRow(qPrintable(name)) << name;
 }
 

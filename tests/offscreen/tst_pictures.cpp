@@ -1,8 +1,8 @@
 // The two pictures: what their headers say, when they are decoded, what they show, and that
 // the windows show them pixel for pixel whatever the entries hold.
-#include "MessageBoxes.h"
-#include "ProgramWindows.h"
 #include "imagecomparison.h"
+#include "messageboxes.h"
+#include "programwindows.h"
 
 #include <QAbstractButton>
 #include <QApplication>

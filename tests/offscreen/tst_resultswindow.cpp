@@ -1,6 +1,6 @@
 // The Results window: shown modally by the main window's button, always the same window,
 // fitted to its picture, and placed over the main window.
-#include "ProgramWindows.h"
+#include "programwindows.h"
 
 #include <QApplication>
 #include <QSignalSpy>
@@ -131,12 +131,13 @@ void tst_ResultsWindow::everyPressShowsTheSameWindow()
             shown << QApplication::activeModalWidget();
             nativeWindows << Form2->winId();
         });
+        // Closed, it keeps its native window; internalWinId() reads it without making one.
+        QCOMPARE(Form2->internalWinId(), nativeWindows.constLast());
     }
     QCOMPARE(shown, QList<QWidget *>(3, first.data()));
     QVERIFY(first);
     QCOMPARE(Form1->findChildren<TForm2 *>().size(), 1);
     QCOMPARE(nativeWindows, QList<WId>(3, nativeWindows.constFirst()));
-    QVERIFY(Form2->testAttribute(Qt::WA_WState_Created));
 }
 
 // Offscreen windows have no frame, so outer and client places are the same here.

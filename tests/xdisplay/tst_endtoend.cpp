@@ -3,6 +3,7 @@
 #include "imagecomparison.h"
 #include "programondisplay.h"
 #include "screenreader.h"
+#include "windowdefinitions.h"
 #include "x11display.h"
 #include "xserver.h"
 
@@ -12,8 +13,6 @@
 
 #include <algorithm>
 #include <optional>
-#include <ranges>
-#include <span>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -25,27 +24,6 @@ constexpr int timeoutMs = 10000;
 const char nothingOpened[] = "Return on the button opened no Results window";
 const char notClosed[] =
     "Alt+F4 did not close the Results window and give the main window back the focus";
-
-const QSize mainClientSize(890, 738);
-const QSize resultsClientSize(647, 407);
-
-// A control that takes the focus, and where it sits in the main window's client area.
-struct TabStop
-{
-    const char *name;
-    QRect place;
-};
-
-// The button first: it has the focus when the main window opens.
-const TabStop tabOrder[] = {
-    {"Button1", {568, 640, 225, 57}}, {"ComboBox1", {504, 169, 289, 27}},
-    {"Edit1", {504, 248, 193, 27}},   {"Edit2", {504, 328, 121, 27}},
-    {"Edit3", {504, 496, 121, 27}}, // Sealant Gap, which comes before Height
-    {"Edit4", {504, 424, 193, 27}},   {"Edit5", {504, 568, 121, 27}},
-};
-const TabStop &buttonStop = tabOrder[0];
-const TabStop &lastField = tabOrder[std::size(tabOrder) - 1];
-const std::span<const TabStop> fields = std::span(tabOrder).subspan(1);
 
 // Where a window of this outer size goes when centred on an area, by integer division as the
 // program places its windows.
@@ -83,9 +61,10 @@ private:
     // Windows that have a taskbar entry: those that no other window owns.
     QList<WindowId> taskbarWindows() const;
     QPoint centredOverMainWindow(WindowId window) const;
-    QImage look(const TabStop &control) const;
+    QImage look(const TControlDefinition &control) const;
     QImage settledCapture(WindowId window) const;
-    [[nodiscard]] bool pressKeyForFocus(const QString &key, const TabStop &control) const;
+    [[nodiscard]] bool pressKeyForFocus(const QString &key,
+                                        const TControlDefinition &control) const;
     [[nodiscard]] WindowId pressReturnForResults() const;
     [[nodiscard]] bool closeWithAltF4(WindowId results) const;
     // The main window as the screen reader finds it; not valid when it finds none in time.
@@ -146,12 +125,13 @@ void tst_EndToEnd::cleanup()
 
 void tst_EndToEnd::mainWindowOpensAloneCentredInTheWorkArea()
 {
-    QCOMPARE(display->title(mainWindow), u"Morvalen"_s);
+    QCOMPARE(display->title(mainWindow), Form1Definition.Caption);
     // The one window shown at start-up, with the program's one taskbar entry.
     QCOMPARE(display->clientWindows(), QList<WindowId>{mainWindow});
     QCOMPARE(display->transientFor(mainWindow), WindowId(0));
 
-    QTRY_COMPARE_WITH_TIMEOUT(display->clientArea(mainWindow).size(), mainClientSize, timeoutMs);
+    QTRY_COMPARE_WITH_TIMEOUT(display->clientArea(mainWindow).size(),
+                              definedClientSize(Form1Definition), timeoutMs);
     const QRect workArea = display->workArea();
     QVERIFY(!workArea.isEmpty());
     QTRY_COMPARE_WITH_TIMEOUT(display->frame(mainWindow).topLeft(),
@@ -185,7 +165,8 @@ void tst_EndToEnd::resultsWindowIsModalOverTheMainWindow()
     QVERIFY2(results, nothingOpened);
     QCOMPARE(display->transientFor(results), mainWindow);
     QCOMPARE(taskbarWindows(), QList<WindowId>{mainWindow});
-    QTRY_COMPARE_WITH_TIMEOUT(display->clientArea(results).size(), resultsClientSize, timeoutMs);
+    QTRY_COMPARE_WITH_TIMEOUT(display->clientArea(results).size(),
+                              definedClientSize(Form2Definition), timeoutMs);
     QTRY_COMPARE_WITH_TIMEOUT(display->frame(results).topLeft(), centredOverMainWindow(results),
                               timeoutMs);
     const QRect place = display->frame(results);
@@ -195,9 +176,11 @@ void tst_EndToEnd::resultsWindowIsModalOverTheMainWindow()
     // While it is open, the main window takes no input. Had the click on the last field or the
     // keys reached it, the focus would have left the button, and the Return below would open
     // nothing. The keys go to whichever window the window manager gave the keyboard.
-    const QPoint belowResults(lastField.place.left() + 10, lastField.place.bottom() - 3);
+    const QList<TControlDefinition> tabOrder = definedTabOrder(Form1Definition);
+    const QRect lastField = definedPlace(tabOrder.constLast());
+    const QPoint belowResults(lastField.left() + 10, lastField.bottom() - 3);
     QVERIFY(!place.contains(display->clientArea(mainWindow).topLeft() + belowResults));
-    display->click(mainWindow, buttonStop.place.center());
+    display->click(mainWindow, definedPlace(tabOrder.constFirst()).center());
     display->click(mainWindow, belowResults);
     display->pressKeys({u"Return"_s, u"space"_s, u"Escape"_s, u"shift+Tab"_s});
     QCOMPARE(resultsWindows(), QList<WindowId>{results});
@@ -252,18 +235,25 @@ void tst_EndToEnd::typingIntoTheFieldsChangesNoResult()
     const QString nonLatinText = u"Ширина 寸法 مقاس"_s;
     constexpr int millisecondsPerLentKey = 30;
 
-    for (const TabStop &field : fields) {
-        QVERIFY2(pressKeyForFocus(u"Tab"_s, field), field.name);
+    // The button first: it has the focus when the main window opens.
+    const QList<TControlDefinition> tabOrder = definedTabOrder(Form1Definition);
+    const QList<TControlDefinition> fields = tabOrder.mid(1);
+    for (const TControlDefinition &field : fields) {
+        QVERIFY2(pressKeyForFocus(u"Tab"_s, field), qPrintable(field.Name));
         display->type(longText);
         display->pressKeys(editingKeys);
         display->type(nonLatinText, millisecondsPerLentKey);
     }
-    for (const TabStop &control : std::span(tabOrder).first(fields.size()) | std::views::reverse)
-        QVERIFY2(pressKeyForFocus(u"shift+Tab"_s, control), control.name);
+    // Back from the last field to the button.
+    const QList<TControlDefinition> backwards(tabOrder.crbegin() + 1, tabOrder.crend());
+    for (const TControlDefinition &control : backwards)
+        QVERIFY2(pressKeyForFocus(u"shift+Tab"_s, control), qPrintable(control.Name));
     // What was typed stayed in the fields.
     const QImage typedInto = display->capture(mainWindow);
-    for (const TabStop &field : fields)
-        QVERIFY2(typedInto.copy(field.place) != untouched.copy(field.place), field.name);
+    for (const TControlDefinition &field : fields) {
+        const QRect place = definedPlace(field);
+        QVERIFY2(typedInto.copy(place) != untouched.copy(place), qPrintable(field.Name));
+    }
 
     const WindowId results = pressReturnForResults();
     QVERIFY2(results, nothingOpened);
@@ -298,7 +288,8 @@ void tst_EndToEnd::selectorKeysAsTyped()
     QCOMPARE(selectors.size(), 1);
     QCOMPARE(screenReader.name(selectors.constFirst()), u"Rough Opening"_s);
 
-    QVERIFY2(pressKeyForFocus(u"Tab"_s, tabOrder[1]), "Tab did not reach the selector");
+    QVERIFY2(pressKeyForFocus(u"Tab"_s, definedControl(Form1Definition, u"ComboBox1"_s)),
+             "Tab did not reach the selector");
     display->type(typed);
     display->pressKeys(thenKeys);
     QTRY_COMPARE_WITH_TIMEOUT(screenReader.name(selectors.constFirst()), text, timeoutMs);
@@ -393,9 +384,9 @@ QPoint tst_EndToEnd::centredOverMainWindow(WindowId window) const
     return centredPlace(display->frame(window).size(), display->frame(mainWindow));
 }
 
-QImage tst_EndToEnd::look(const TabStop &control) const
+QImage tst_EndToEnd::look(const TControlDefinition &control) const
 {
-    return display->capture(mainWindow).copy(control.place);
+    return display->capture(mainWindow).copy(definedPlace(control));
 }
 
 // The window's content once two captures in a row agree, so that it is not caught half painted;
@@ -416,7 +407,7 @@ QImage tst_EndToEnd::settledCapture(WindowId window) const
 // Presses the key and waits for the control to show that the focus arrived. The main window
 // must stay uncovered: an Enter in a field that pressed the button would have opened the
 // Results window over it and kept the key from it.
-bool tst_EndToEnd::pressKeyForFocus(const QString &key, const TabStop &control) const
+bool tst_EndToEnd::pressKeyForFocus(const QString &key, const TControlDefinition &control) const
 {
     const QImage before = look(control);
     display->pressKeys({key});

@@ -2,12 +2,11 @@
 // QT_SCALE_FACTOR, or through Xft.dpi, as a desktop tells its programs. The windows take their
 // sizes in device pixels, and their pictures show at the screen's own resolution: pixel for
 // pixel at 100 and 200 %, and from the drawing at twice the size in between.
-#include "JPEGImage.h"
 #include "imagecomparison.h"
+#include "windowdefinitions.h"
 #include "x11display.h"
 #include "xserver.h"
 
-#include <QFile>
 #include <QProcess>
 #include <QTest>
 
@@ -22,28 +21,17 @@ namespace {
 constexpr int timeoutMs = 10000;
 const QString assetsFolder = QStringLiteral(MORVALEN_ASSETS_DIR);
 
-// A window of the program and what it shows: its size and where its picture sits, at 100 %.
+// A window of the program as its definition states it, and the picture it shows.
 struct ShownWindow
 {
-    QString title;
-    QSize clientSize;
-    QRect picture;
+    const TFormDefinition &definition;
     QString pictureName;
+
+    QRect picture() const { return definedPlace(definedControl(definition, u"Image1"_s)); }
 };
 
-const ShownWindow mainWindowLayout{
-    u"Morvalen"_s, {890, 738}, {24, 125, 450, 596}, u"opening-diagram"_s};
-const ShownWindow resultsWindowLayout{
-    u"Results"_s, {647, 407}, {0, 0, 647, 407}, u"results-table"_s};
-
-QImage decodedPicture(const QString &fileName)
-{
-    QFile file(assetsFolder + u'/' + fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    // In the screen's format, as the windows show it.
-    return TJPEGImage(file.readAll()).bitmap().convertToFormat(QImage::Format_RGB32);
-}
+const ShownWindow mainWindowLayout{Form1Definition, u"opening-diagram"_s};
+const ShownWindow resultsWindowLayout{Form2Definition, u"results-table"_s};
 
 } // namespace
 
@@ -106,7 +94,7 @@ void tst_ScreenDensity::shownAtTheScreensResolution()
     program.start(QStringLiteral(MORVALEN_EXECUTABLE), {});
     QVERIFY2(program.waitForStarted(), qPrintable(program.errorString()));
 
-    const WindowId mainWindow = waitForActiveWindow(mainWindowLayout.title);
+    const WindowId mainWindow = waitForActiveWindow(Form1Definition.Caption);
     QVERIFY2(mainWindow, "the main window did not show");
     checkWindow(mainWindowLayout, mainWindow, ratio);
     if (QTest::currentTestFailed())
@@ -119,7 +107,7 @@ void tst_ScreenDensity::shownAtTheScreensResolution()
     QCOMPARE(iconSides, (QList<int>{16, 32, 48, 64, 128, 256}));
 
     display->pressKeys({u"Return"_s});
-    const WindowId results = waitForActiveWindow(resultsWindowLayout.title);
+    const WindowId results = waitForActiveWindow(Form2Definition.Caption);
     QVERIFY2(results, "Return opened no Results window");
     checkWindow(resultsWindowLayout, results, ratio);
 }
@@ -128,16 +116,16 @@ void tst_ScreenDensity::shownAtTheScreensResolution()
 void tst_ScreenDensity::checkWindow(const ShownWindow &window, WindowId id, qreal ratio)
 {
     // Qt converts a window's edges to device pixels one by one, which may take a pixel off.
-    const QSize expected = window.clientSize * ratio;
+    const QSize expected = definedClientSize(window.definition) * ratio;
     QSize client;
     QTRY_VERIFY_WITH_TIMEOUT((client = display->clientArea(id).size(),
                               std::abs(client.width() - expected.width()) <= 1
                                   && std::abs(client.height() - expected.height()) <= 1),
                              timeoutMs);
 
-    const QRect area(window.picture.topLeft() * ratio, window.picture.size() * ratio);
-    const QImage own = decodedPicture(window.pictureName + u".jpg"_s);
-    const QImage twice = decodedPicture(window.pictureName + u"@2x.jpg"_s);
+    const QRect area(window.picture().topLeft() * ratio, window.picture().size() * ratio);
+    const QImage own = decodedPicture(assetsFolder + u'/' + window.pictureName + u".jpg"_s);
+    const QImage twice = decodedPicture(assetsFolder + u'/' + window.pictureName + u"@2x.jpg"_s);
     QVERIFY(!own.isNull() && !twice.isNull());
     QImage shown;
     QTRY_VERIFY_WITH_TIMEOUT(
