@@ -97,8 +97,8 @@ void exitOnFailedAllocationFromTheStart(int, char **, char **)
 #endif
 
 // Each budget is about twice what was measured: 7 MB besides the stack to start Qt, and for
-// the windows 5 MB, and 6 MB for every unit of the ratio's square; of that, 1 MB and 2 MB
-// for every unit of the ratio's square are data beside the threads' stacks.
+// the windows 5 MB, and 6 MB for every unit of the ratio's square; of that, 3 MB and 1 MB for
+// every unit of the ratio's square are data besides the threads' stacks.
 std::size_t addressSpaceToStartQt()
 {
     return 16 * mebibyte + threadStackSize();
@@ -114,7 +114,7 @@ std::size_t addressSpaceForTheWindows(qreal devicePixelRatio)
 
 std::size_t dataForTheWindows(qreal devicePixelRatio)
 {
-    return std::size_t(4 * mebibyte + 4 * mebibyte * devicePixelRatio * devicePixelRatio);
+    return std::size_t(6 * mebibyte + 2 * mebibyte * devicePixelRatio * devicePixelRatio);
 }
 
 #ifdef Q_OS_UNIX
