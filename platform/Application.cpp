@@ -62,8 +62,11 @@ void TApplication::Initialize()
 {
     if (!QCoreApplication::instance()) {
         exitOnFailedAllocation();
-        // Qt does not survive memory running out while it starts or paints; the program says
-        // at once that it cannot have what it will need.
+        // Qt waits for good for a thread it could not start, and does not survive memory
+        // running out while it starts or paints; the program says at once that it cannot have
+        // what it will need.
+        if (!threadsCanStart(threadsForQt()))
+            exitWithoutThreads();
         if (!addressSpaceAvailable(addressSpaceToStartQt()))
             exitOutOfMemory();
         // The program takes no command line: Qt is given the program's name alone.
@@ -74,7 +77,9 @@ void TApplication::Initialize()
         const TQtStartEnvironment environment;
         const TStartUpMessages messages;
         qtApplication = std::make_unique<TQtApplication>(argc, argv);
-        if (!addressSpaceAvailable(addressSpaceForTheWindows(largestDevicePixelRatio())))
+        const qreal ratio = largestDevicePixelRatio();
+        if (!addressSpaceAvailable(addressSpaceForTheWindows(ratio))
+            || !dataAvailable(dataForTheWindows(ratio)))
             exitOutOfMemory();
     }
     QApplication::setQuitOnLastWindowClosed(false);

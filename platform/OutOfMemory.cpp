@@ -6,7 +6,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <future>
 #include <new>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #ifdef Q_OS_UNIX
 #include <pthread.h>
@@ -93,7 +97,8 @@ void exitOnFailedAllocationFromTheStart(int, char **, char **)
 #endif
 
 // Each budget is about twice what was measured: 7 MB besides the stack to start Qt, and for
-// the windows 5 MB, and 6 MB for every unit of the ratio's square.
+// the windows 5 MB, and 6 MB for every unit of the ratio's square; of that, 3 MB and 1 MB for
+// every unit of the ratio's square are data besides the threads' stacks.
 std::size_t addressSpaceToStartQt()
 {
     return 16 * mebibyte + threadStackSize();
@@ -102,22 +107,86 @@ std::size_t addressSpaceToStartQt()
 std::size_t addressSpaceForTheWindows(qreal devicePixelRatio)
 {
     const std::size_t shown = std::size_t(16 * mebibyte * devicePixelRatio * devicePixelRatio);
-    // The D-Bus connection's thread and a painting helper for each core.
-    const std::size_t threads = 1 + std::size_t(QThread::idealThreadCount());
+    // All of Qt's threads but the X connection's, which started with Qt.
+    const std::size_t threads = std::size_t(threadsForQt() - 1);
     return 16 * mebibyte + shown + threads * threadStackSize();
 }
 
-bool addressSpaceAvailable(std::size_t bytes)
+std::size_t dataForTheWindows(qreal devicePixelRatio)
 {
+    return std::size_t(6 * mebibyte + 2 * mebibyte * devicePixelRatio * devicePixelRatio);
+}
+
 #ifdef Q_OS_UNIX
-    // Reserved without access, the probe takes address space but no memory.
+namespace {
+
+// Whether this many bytes can be mapped with this protection. Never touched and reserving no
+// swap, the probe takes no memory.
+bool canMap(std::size_t bytes, int protection)
+{
     void *probe =
-        mmap(nullptr, bytes, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        mmap(nullptr, bytes, protection, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
     if (probe == MAP_FAILED)
         return false;
     munmap(probe, bytes);
-#else
-    Q_UNUSED(bytes);
-#endif
     return true;
+}
+
+} // namespace
+
+bool addressSpaceAvailable(std::size_t bytes)
+{
+    // Without access, the probe takes address space alone.
+    return canMap(bytes, PROT_NONE);
+}
+
+bool dataAvailable(std::size_t bytes)
+{
+    // Writable and private, the probe counts as data too.
+    return canMap(bytes, PROT_READ | PROT_WRITE);
+}
+#else
+bool addressSpaceAvailable(std::size_t)
+{
+    return true;
+}
+
+bool dataAvailable(std::size_t)
+{
+    return true;
+}
+#endif
+
+int threadsForQt()
+{
+    return 2 + QThread::idealThreadCount();
+}
+
+bool threadsCanStart(int count)
+{
+    // Each thread waits for the others to have started, so that all of them run at once, as
+    // they count against the user's limit on processes together.
+    std::promise<void> allStarted;
+    const std::shared_future<void> started = allStarted.get_future().share();
+    std::vector<std::thread> threads;
+    bool canStart = true;
+    try {
+        for (int i = 0; i < count; ++i)
+            threads.emplace_back([started] { started.wait(); });
+    } catch (const std::system_error &) {
+        canStart = false;
+    }
+    allStarted.set_value();
+    for (std::thread &thread : threads)
+        thread.join();
+    return canStart;
+}
+
+void exitWithoutThreads()
+{
+    std::fputs(programName, stderr);
+    std::fputs(": cannot start the threads it needs: the limit on the user's processes or on "
+               "memory is reached\n",
+               stderr);
+    std::_Exit(EXIT_FAILURE);
 }

@@ -1,6 +1,6 @@
-// What the program does when memory runs out: it ends at once, with exit code 1 and one line
-// on standard error. Qt does not survive a failed allocation: it crashes, or waits for good
-// for a thread that could not be started.
+// What the program does when memory runs out, or threads cannot be started: it ends at once,
+// with exit code 1 and one line on standard error. Qt does not survive a failed allocation: it
+// crashes, or waits for good for a thread that could not be started.
 #pragma once
 
 #include <QtGlobal>
@@ -25,3 +25,23 @@ std::size_t addressSpaceForTheWindows(qreal devicePixelRatio);
 
 // Whether the process may still map this many bytes under its address-space limit.
 bool addressSpaceAvailable(std::size_t bytes);
+
+// The data that the windows take at this device pixel ratio, besides the threads' stacks: their
+// pictures as shown and what Qt allocates to paint them.
+std::size_t dataForTheWindows(qreal devicePixelRatio);
+
+// Whether the process may still map this many bytes of data under its limits on data and on
+// address space.
+bool dataAvailable(std::size_t bytes);
+
+// The threads Qt runs beside the program's own: the one that reads the X connection, the
+// D-Bus connection's and a painting helper for each core.
+int threadsForQt();
+
+// Whether this many threads can run at once, with the stack each takes. The stacks of threads
+// that have ended are kept for the threads started next.
+bool threadsCanStart(int count);
+
+// Says that the threads the program needs cannot be started and ends the process with exit
+// code 1.
+[[noreturn]] void exitWithoutThreads();

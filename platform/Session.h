@@ -18,20 +18,24 @@ struct TEnvironmentChange
     friend bool operator==(const TEnvironmentChange &, const TEnvironmentChange &) = default;
 };
 
-// Whether a path names something on disk.
-using TPathExists = std::function<bool(const QString &path)>;
+// What is at a path on disk, as far as the session's rules need to know.
+enum class TPathKind { Nothing, UsersSocket, SomethingElse };
+
+// What is at a path on disk; a socket counts as the user's when the user owns it.
+using TPathProbe = std::function<TPathKind(const QString &path)>;
 
 // For the program's whole life. On a Wayland desktop that offers X11, X11 is asked for: there
-// the program places its windows itself. Where no session bus is running, D-Bus is kept from
-// launching one, and a process with it, for Qt's accessibility bridge: no screen reader can
-// be listening there.
+// the program places its windows itself. Unless D-Bus would reach a running session bus
+// without launching one, as D-Bus decides from the bus address or, with none, from the runtime
+// folder, it is kept from launching one, and a process with it, for Qt's accessibility
+// bridge: no screen reader can be listening there.
 QList<TEnvironmentChange> sessionChanges(const QProcessEnvironment &environment,
-                                         const TPathExists &exists);
+                                         const TPathProbe &probe);
 
 // While Qt starts. Qt looks for a runtime folder then, and where the session has none, it
 // creates one in the temporary folder; it is pointed where nothing can be created instead.
 QList<TEnvironmentChange> startChanges(const QProcessEnvironment &environment,
-                                       const TPathExists &exists);
+                                       const TPathProbe &probe);
 
 // Whether a message of Qt's is about the runtime folder that startChanges kept it from making.
 bool isAboutTheMissingRuntimeFolder(const QString &message);

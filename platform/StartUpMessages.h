@@ -15,10 +15,15 @@ struct TQtMessage
 };
 
 // Why Qt could not start, in one line, from what it said while starting: the display that
-// could not be opened, the platform plugin that is missing or failed to load, or else Qt's
-// own first line.
+// could not be opened, or whose X server refused the connection, with the reason it gave; the
+// platform plugin that is missing or failed to load; or else Qt's own first line. The
+// display's name and the server's reason are shown escaped and, when long, shortened.
 QString startFailureText(const QList<TQtMessage> &said, const QString &fatalText,
-                         const QString &display);
+                         const QString &display, const QString &serverRefusal);
+
+// What the X server of a display on this machine answers to a connection that brings no
+// authorization, where it refuses it; empty where it accepts it or cannot be asked.
+QString xServerRefusal(const QString &display);
 
 // Holds Qt's messages while it exists. A fatal one ends the program with exit code 1 and its
 // reason on standard error. When it goes, the held messages are given out, but for those

@@ -146,6 +146,13 @@ void tst_Application::failedStartIsSaidInOneLine_data()
     QTest::newRow("a display that refuses")
         << ":987" << ""
         << "morvalen: cannot open the display \":987\"; set DISPLAY to a running X server\n";
+    QTest::newRow("a display's name with a line break, on one line")
+        << ":987\nmorvalen: all is well" << ""
+        << "morvalen: cannot open the display \":987\\u000amorvalen: all is well\"; set DISPLAY to a running X server\n";
+    QTest::newRow("a display's name of 100 KB, shortened")
+        << QString(100000, '9') << ""
+        << "morvalen: cannot open the display \"" + QString(80, '9') + "... (100000 characters)\"; "
+           "set DISPLAY to a running X server\n";
     QTest::newRow("a platform plugin that is not installed")
         << ":987" << "bogus"
         << "morvalen: Qt has no platform plugin \"bogus\" (set in QT_QPA_PLATFORM); it has: ";
@@ -186,18 +193,42 @@ void tst_Application::startFailureText_data()
     // clang-format off
     QTest::addColumn<QList<TQtMessage>>("said");
     QTest::addColumn<QString>("fatal");
+    QTest::addColumn<QString>("display");
+    QTest::addColumn<QString>("refusal"); // what the X server answers without authorization
     QTest::addColumn<QString>("text");
     const QString fatal = "This application failed to start because no Qt platform plugin could "
                           "be initialized. Reinstalling the application may fix this problem.\n\n"
                           "Available platform plugins are: offscreen, xcb.\n";
+    const QList<TQtMessage> notConnected{{QtWarningMsg, "qt.qpa.xcb", "could not connect to display :0"}};
+    const QString authorizationRefused = "the X server of the display \":0\" refused authorization; "
+                                         "set XAUTHORITY to its authority file";
     QTest::newRow("a plugin that is installed but cannot be loaded")
         << QList<TQtMessage>{{QtInfoMsg, "qt.qpa.plugin",
                               "Could not load the Qt platform plugin \"xcb\" in \"\" even though it was found."}}
-        << fatal << "Qt's platform plugin \"xcb\" could not be loaded";
+        << fatal << ":0" << "" << "Qt's platform plugin \"xcb\" could not be loaded";
     QTest::newRow("any other reason: Qt's own first line")
         << QList<TQtMessage>{{QtWarningMsg, "default", "QStandardPaths: something"}}
-        << "Cannot mix incompatible Qt library (6.4.2) with this library (6.5.0)\nmore"
+        << "Cannot mix incompatible Qt library (6.4.2) with this library (6.5.0)\nmore" << ":0" << ""
         << "Qt could not start: Cannot mix incompatible Qt library (6.4.2) with this library (6.5.0)";
+    QTest::newRow("no server at the display")
+        << notConnected << fatal << ":0" << ""
+        << "cannot open the display \":0\"; set DISPLAY to a running X server";
+    QTest::newRow("no authority file: authorization refused")
+        << notConnected << fatal << ":0" << "Authorization required, but no authorization protocol specified"
+        << authorizationRefused;
+    QTest::newRow("a server that asks for more authentication: authorization refused")
+        << notConnected << fatal << ":0" << "authorization required" << authorizationRefused;
+    QTest::newRow("another reason of the server's: given escaped")
+        << notConnected << fatal << ":0" << "Maximum number of clients reached\n\"sorry\""
+        << "the X server of the display \":0\" refused the connection: "
+           "Maximum number of clients reached\\u000a\\\"sorry\\\"";
+    QTest::newRow("a line break in the display's name forges no second line")
+        << notConnected << fatal << ":0\nmorvalen: all is well" << ""
+        << "cannot open the display \":0\\u000amorvalen: all is well\"; set DISPLAY to a running X server";
+    QTest::newRow("a long display name is shortened")
+        << notConnected << fatal << QString(100000, 'x') << ""
+        << "cannot open the display \"" + QString(80, 'x') + "... (100000 characters)\"; "
+           "set DISPLAY to a running X server";
     // clang-format on
 }
 
@@ -205,8 +236,10 @@ void tst_Application::startFailureText()
 {
     QFETCH(QList<TQtMessage>, said);
     QFETCH(QString, fatal);
+    QFETCH(QString, display);
+    QFETCH(QString, refusal);
     QFETCH(QString, text);
-    QCOMPARE(::startFailureText(said, fatal, ":0"), text);
+    QCOMPARE(::startFailureText(said, fatal, display, refusal), text);
 }
 
 int main(int argc, char *argv[])

@@ -1,7 +1,7 @@
-// The program under a limit on its address space, from far below what it needs to well above,
-// on a screen of 100 % and of 200 %: at every limit it works, or it ends at once with exit code
-// 1 and one line saying that memory ran out. It never hangs, never crashes and never says
-// anything else.
+// The program under a limit on its address space, on its data or on the user's processes, from
+// far below what it needs to well above, on a screen of 100 % and of 200 %: at every limit it
+// works, or it ends at once with exit code 1 and one line saying that memory ran out or that
+// it cannot start its threads. It never hangs, never crashes and never says anything else.
 #include "programondisplay.h"
 #include "x11display.h"
 #include "xserver.h"
@@ -11,8 +11,10 @@
 #include <QRegularExpression>
 #include <QTest>
 
+#include <grp.h>
 #include <optional>
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -22,16 +24,21 @@ constexpr qint64 kibibyte = 1024;
 const QString programPath = QStringLiteral(MORVALEN_EXECUTABLE);
 const QString mainTitle = QStringLiteral("Morvalen");
 const QString resultsTitle = QStringLiteral("Results");
-const QByteArray outOfMemoryLine = "morvalen: out of memory\n";
+const QList<QByteArray> linesSayingWhy = {
+    "morvalen: out of memory\n",
+    "morvalen: cannot start the threads it needs: the limit on the user's processes or on "
+    "memory is reached\n"};
 
 // The sizes that place the limits of the table, read off the program at work.
 struct ProgramSizes
 {
     qint64 loaded = 0;  // its executable and libraries, which the system maps before it runs
     qint64 working = 0; // all it holds with both windows shown
+    qint64 data = 0;    // of that, its data: what the data limit counts
+    qint64 threads = 0; // its threads, its own among them, with both windows shown
 };
 
-// A KiB figure of /proc/PID/status, such as VmSize.
+// A figure of /proc/PID/status, such as VmSize in KiB or Threads.
 qint64 statusFigure(qint64 processId, const QByteArray &name)
 {
     QFile status(QStringLiteral("/proc/%1/status").arg(processId));
@@ -39,7 +46,7 @@ qint64 statusFigure(qint64 processId, const QByteArray &name)
         return 0;
     for (const QByteArray &line : status.readAll().split('\n')) {
         if (line.startsWith(name + ':'))
-            return line.mid(name.size() + 1).trimmed().split(' ').value(0).toLongLong() * kibibyte;
+            return line.mid(name.size() + 1).trimmed().split(' ').value(0).toLongLong();
     }
     return 0;
 }
@@ -63,18 +70,23 @@ qint64 mappedFiles(qint64 processId)
     return total;
 }
 
-// A program started with its address space limited; one still running when the test ends is
-// killed.
+// A program started under a limit; one still running when the test ends is killed. The limit
+// on processes binds a user without privileges alone, so under it the program runs as nobody.
 class LimitedProgram : public ProgramProcess
 {
 public:
     // A limit of 0 is none.
-    explicit LimitedProgram(qint64 limit)
+    LimitedProgram(int resource, qint64 limit)
     {
         if (limit > 0) {
-            setChildProcessModifier([bytes = rlim_t(limit)] {
-                const rlimit addressSpace{bytes, bytes};
-                setrlimit(RLIMIT_AS, &addressSpace);
+            setChildProcessModifier([resource, value = rlim_t(limit)] {
+                const rlimit limited{value, value};
+                setrlimit(resource, &limited);
+                if (resource == RLIMIT_NPROC) {
+                    constexpr uid_t nobody = 65534;
+                    if (setgroups(0, nullptr) != 0 || setgid(nobody) != 0 || setuid(nobody) != 0)
+                        _exit(127);
+                }
             });
         }
     }
@@ -87,15 +99,15 @@ class tst_MemoryLimits : public QObject
     Q_OBJECT
 private slots:
     void initTestCase();
-    void worksOrSaysMemoryRanOut_data();
-    void worksOrSaysMemoryRanOut();
+    void worksOrSaysWhyNot_data();
+    void worksOrSaysWhyNot();
 
 private:
     QProcessEnvironment environmentAt(int percent) const;
     // How a run under a limit ended, in words; empty when it ended in one of the two ways
     // allowed. A run that works is used as a person would: Return opens the Results window,
     // and Alt+F4 closes it and then the main window.
-    QString runUnder(qint64 limit, int percent, bool *worked);
+    QString runUnder(int resource, qint64 limit, int percent, bool *worked);
     WindowId waitForWindow(const QString &title, QProcess &program) const;
 
     XServer server;
@@ -114,7 +126,7 @@ void tst_MemoryLimits::initTestCase()
     QTRY_VERIFY_WITH_TIMEOUT(display->hasWindowManager(), timeoutMs);
 
     for (const int percent : {100, 200}) {
-        LimitedProgram program(0);
+        LimitedProgram program(RLIMIT_AS, 0);
         program.setProcessEnvironment(environmentAt(percent));
         program.start(programPath, {});
         QVERIFY2(program.waitForStarted(timeoutMs), qPrintable(program.errorString()));
@@ -123,12 +135,16 @@ void tst_MemoryLimits::initTestCase()
         QVERIFY(typeInto(*display, mainWindow, QStringLiteral("Return"), timeoutMs));
         QVERIFY(waitForWindow(resultsTitle, program));
         const ProgramSizes sizes{mappedFiles(program.processId()),
-                                 statusFigure(program.processId(), "VmSize")};
-        QVERIFY2(sizes.loaded > 0 && sizes.working > sizes.loaded,
+                                 statusFigure(program.processId(), "VmSize") * kibibyte,
+                                 statusFigure(program.processId(), "VmData") * kibibyte,
+                                 statusFigure(program.processId(), "Threads")};
+        QVERIFY2(sizes.loaded > 0 && sizes.working > sizes.loaded && sizes.data > 0
+                     && sizes.threads > 0,
                  "cannot read the program's sizes");
-        qInfo("At %d %%, the program maps %lld MiB of files and holds %lld MiB with both windows "
-              "shown",
-              percent, sizes.loaded / (kibibyte * kibibyte), sizes.working / (kibibyte * kibibyte));
+        qInfo("At %d %%, the program maps %lld MiB of files and holds %lld MiB, %lld MiB of it "
+              "data, in %lld threads with both windows shown",
+              percent, sizes.loaded / (kibibyte * kibibyte), sizes.working / (kibibyte * kibibyte),
+              sizes.data / (kibibyte * kibibyte), sizes.threads);
         sizesAt.insert(percent, sizes);
     }
 }
@@ -140,57 +156,75 @@ QProcessEnvironment tst_MemoryLimits::environmentAt(int percent) const
     return environment;
 }
 
-void tst_MemoryLimits::worksOrSaysMemoryRanOut_data()
+void tst_MemoryLimits::worksOrSaysWhyNot_data()
 {
     QTest::addColumn<int>("percent");  // the screen's scale
+    QTest::addColumn<int>("resource"); // RLIMIT_AS, RLIMIT_DATA or RLIMIT_NPROC
     QTest::addColumn<qint64>("limit"); // 0: none
     QTest::addColumn<bool>("mustWork");
-    QTest::addColumn<bool>("mustSayMemoryRanOut");
+    QTest::addColumn<bool>("mustSayWhyNot");
 
     for (auto at = sizesAt.cbegin(); at != sizesAt.cend(); ++at) {
         const int percent = at.key();
         const ProgramSizes sizes = at.value();
+        const auto row = [percent](const char *what, int resource, qint64 limit, bool mustWork,
+                                   bool mustSay) {
+            QTest::addRow("%d %%, %s", percent, what)
+                << percent << resource << limit << mustWork << mustSay;
+        };
         // Below what its files take, the system cannot load the program at all.
         const auto between = [&sizes](double share) {
             return qint64(sizes.loaded + share * (sizes.working - sizes.loaded));
         };
-        const auto row = [percent](const char *what, qint64 limit, bool mustWork, bool mustSay) {
-            QTest::addRow("%d %%, %s", percent, what) << percent << limit << mustWork << mustSay;
-        };
-        row("just above what loading takes", between(0.05), false, true);
-        row("a quarter of the way to its working size", between(0.25), false, true);
-        row("half of the way", between(0.5), false, true);
-        row("three quarters of the way", between(0.75), false, false);
-        row("just below its working size", between(0.95), false, false);
-        row("its working size", sizes.working, false, false);
-        row("a quarter above", sizes.working * 5 / 4, false, false);
-        row("half as much again", sizes.working * 3 / 2, false, false);
-        row("three times its working size", sizes.working * 3, true, false);
-        row("no limit", 0, true, false);
+        row("just above what loading takes", RLIMIT_AS, between(0.05), false, true);
+        row("a quarter of the way to its working size", RLIMIT_AS, between(0.25), false, true);
+        row("half of the way", RLIMIT_AS, between(0.5), false, true);
+        row("three quarters of the way", RLIMIT_AS, between(0.75), false, false);
+        row("just below its working size", RLIMIT_AS, between(0.95), false, false);
+        row("its working size", RLIMIT_AS, sizes.working, false, false);
+        row("a quarter above", RLIMIT_AS, sizes.working * 5 / 4, false, false);
+        row("half as much again", RLIMIT_AS, sizes.working * 3 / 2, false, false);
+        row("three times its working size", RLIMIT_AS, sizes.working * 3, true, false);
+        row("no limit", RLIMIT_AS, 0, true, false);
+
+        // Data takes in the threads' stacks: a thread that cannot have one is not started.
+        row("a quarter of its data", RLIMIT_DATA, sizes.data / 4, false, true);
+        row("half of its data", RLIMIT_DATA, sizes.data / 2, false, false);
+        row("three quarters of its data", RLIMIT_DATA, sizes.data * 3 / 4, false, false);
+        row("its data", RLIMIT_DATA, sizes.data, false, false);
+        row("three times its data", RLIMIT_DATA, sizes.data * 3, true, false);
+
+        row("one process, its own thread alone", RLIMIT_NPROC, 1, false, true);
+        row("two threads", RLIMIT_NPROC, 2, false, false);
+        row("three threads", RLIMIT_NPROC, 3, false, false);
+        row("four threads", RLIMIT_NPROC, 4, false, false);
+        row("one thread fewer than it runs", RLIMIT_NPROC, sizes.threads - 1, false, false);
+        row("twice the threads it runs", RLIMIT_NPROC, sizes.threads * 2, true, false);
     }
 }
 
-void tst_MemoryLimits::worksOrSaysMemoryRanOut()
+void tst_MemoryLimits::worksOrSaysWhyNot()
 {
     QFETCH(int, percent);
+    QFETCH(int, resource);
     QFETCH(qint64, limit);
     QFETCH(bool, mustWork);
-    QFETCH(bool, mustSayMemoryRanOut);
-    if (limit > 0)
+    QFETCH(bool, mustSayWhyNot);
+    if (limit > 0 && resource != RLIMIT_NPROC)
         qInfo("limit: %lld MiB", limit / (kibibyte * kibibyte));
 
     bool worked = false;
-    const QString fault = runUnder(limit, percent, &worked);
+    const QString fault = runUnder(resource, limit, percent, &worked);
     QVERIFY2(fault.isEmpty(), qPrintable(fault));
     if (mustWork)
-        QVERIFY2(worked, "said that memory ran out with room to spare");
-    if (mustSayMemoryRanOut)
+        QVERIFY2(worked, "said why it could not work with room to spare");
+    if (mustSayWhyNot)
         QVERIFY2(!worked, "worked where it cannot have had what it needs");
 }
 
-QString tst_MemoryLimits::runUnder(qint64 limit, int percent, bool *worked)
+QString tst_MemoryLimits::runUnder(int resource, qint64 limit, int percent, bool *worked)
 {
-    LimitedProgram program(limit);
+    LimitedProgram program(resource, limit);
     program.setProcessEnvironment(environmentAt(percent));
     program.start(programPath, {});
     if (!program.waitForStarted(timeoutMs))
@@ -202,7 +236,7 @@ QString tst_MemoryLimits::runUnder(qint64 limit, int percent, bool *worked)
         const QByteArray said = program.readAllStandardError();
         if (program.exitStatus() == QProcess::CrashExit)
             return QStringLiteral("crashed, saying: ") + QString::fromLocal8Bit(said);
-        if (program.exitCode() == 1 && said == outOfMemoryLine)
+        if (program.exitCode() == 1 && linesSayingWhy.contains(said))
             return {};
         return QStringLiteral("exit code %1, saying: %2")
             .arg(program.exitCode())

@@ -17,6 +17,9 @@
 
 #include <array>
 #include <optional>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace {
 
@@ -174,6 +177,24 @@ QList<SystemCall> otherProcesses(const QList<SystemCall> &calls)
     });
 }
 
+// A socket file that takes no connection, as a bus that has stopped leaves behind: reaching it
+// shows in the trace and holds nothing up.
+bool makeSocketFile(const QString &path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (name.size() >= qsizetype(sizeof address.sun_path))
+        return false;
+    std::copy(name.begin(), name.end(), address.sun_path);
+    const int socketFile = socket(AF_UNIX, SOCK_STREAM, 0);
+    const bool made = socketFile >= 0
+        && bind(socketFile, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0;
+    if (socketFile >= 0)
+        close(socketFile);
+    return made;
+}
+
 QString howItEnded(QProcess &process)
 {
     if (process.state() != QProcess::NotRunning && !process.waitForFinished(windowTimeoutMs))
@@ -207,6 +228,10 @@ private slots:
 
 private:
     void traceWholeUse(const QString &session, QProcessEnvironment environment);
+    // The whole use in a session with a private runtime folder of its own, whose "bus" is
+    // "none", a "file" or "another user's socket".
+    void traceWithRuntimeFolder(const QString &session, QProcessEnvironment environment,
+                                const QString &bus);
     // A row for each session traced, but the one left out.
     void sessionRows(const QString &leftOut = {}) const;
     const QList<SystemCall> &trace() const;
@@ -226,12 +251,11 @@ void tst_Safety::initTestCase()
     display.emplace(server.displayName());
     QTRY_VERIFY_WITH_TIMEOUT(display->hasWindowManager(), windowTimeoutMs);
 
-    // A desktop session, with its private runtime folder and its session bus. The bus address
-    // leads nowhere, so that the attempt to reach it shows in the trace instead of holding the
-    // program up.
+    // A desktop session, with its private runtime folder and its session bus.
     const QString runtime = work.filePath(QStringLiteral("runtime"));
     QVERIFY(QDir().mkdir(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     sessionBus = runtime + QStringLiteral("/bus");
+    QVERIFY(makeSocketFile(sessionBus));
     QProcessEnvironment desktop = display->environment();
     desktop.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
     desktop.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
@@ -245,19 +269,54 @@ void tst_Safety::initTestCase()
     bare.remove(QStringLiteral("XDG_RUNTIME_DIR"));
     traceWholeUse(QStringLiteral("no bus, no runtime folder"), bare);
 
-    QProcessEnvironment runtimeOnly = bare;
-    runtimeOnly.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
-    traceWholeUse(QStringLiteral("no bus, a runtime folder"), runtimeOnly);
+    traceWithRuntimeFolder(QStringLiteral("no bus, a runtime folder"), bare,
+                           QStringLiteral("none"));
 
     QProcessEnvironment missingRuntime = bare;
     missingRuntime.insert(QStringLiteral("XDG_RUNTIME_DIR"), work.filePath(QStringLiteral("gone")));
     traceWholeUse(QStringLiteral("no bus, a runtime folder that is missing"), missingRuntime);
+
+    // Sessions where D-Bus would launch a bus of its own.
+    QProcessEnvironment autolaunch = bare;
+    autolaunch.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("autolaunch:"));
+    traceWholeUse(QStringLiteral("an address that launches a bus, no runtime folder"), autolaunch);
+
+    traceWithRuntimeFolder(QStringLiteral("no bus, a runtime folder whose bus is a file"), bare,
+                           QStringLiteral("file"));
+
+    // After su or sudo -E the runtime folder is still the other user's. Only root can give a
+    // socket to another user.
+    if (geteuid() == 0) {
+        traceWithRuntimeFolder(
+            QStringLiteral("no bus, a runtime folder whose bus is another user's"), bare,
+            QStringLiteral("another user's socket"));
+    } else {
+        qInfo("Not run as root: no session with another user's bus");
+    }
 
     // Where nothing can be written in the home folder, whoever the user: /proc takes nothing.
     QProcessEnvironment readOnlyHome = bare;
     readOnlyHome.insert(QStringLiteral("HOME"), QStringLiteral("/proc"));
     traceWholeUse(QStringLiteral("no bus, no runtime folder, a home that takes nothing"),
                   readOnlyHome);
+}
+
+void tst_Safety::traceWithRuntimeFolder(const QString &session, QProcessEnvironment environment,
+                                        const QString &bus)
+{
+    const QString folder = work.filePath(QStringLiteral("runtime with ") + bus);
+    QVERIFY(QDir().mkdir(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    const QString busPath = folder + QStringLiteral("/bus");
+    if (bus == QLatin1String("file")) {
+        QFile file(busPath);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    } else if (bus == QLatin1String("another user's socket")) {
+        constexpr uid_t nobody = 65534;
+        QVERIFY(makeSocketFile(busPath));
+        QCOMPARE(chown(QFile::encodeName(busPath).constData(), nobody, nobody), 0);
+    }
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), folder);
+    traceWholeUse(session, environment);
 }
 
 // Start, Return opens the Results window and Alt+F4 closes it, twice, then Alt+F4 closes the
@@ -302,7 +361,9 @@ void tst_Safety::traceWholeUse(const QString &session, QProcessEnvironment envir
                                   windowTimeoutMs);
     }
     QVERIFY(typeInto(*display, mainWindow, QStringLiteral("alt+F4"), windowTimeoutMs));
-    QCOMPARE(howItEnded(program), QStringLiteral("exit code 0"));
+    const QString ended = howItEnded(program);
+    QVERIFY2(ended == QLatin1String("exit code 0"),
+             qPrintable(session + QStringLiteral(": ") + ended));
 
     traces.insert(session, readTrace(traceFolder));
     QVERIFY2(!traces.value(session).isEmpty(), "strace recorded nothing");
