@@ -1,9 +1,8 @@
 #include "OutOfMemory.h"
 
-#include "ProgramName.h"
+#include "Process.h"
 
 #include <QThread>
-#include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <future>
@@ -11,14 +10,6 @@
 #include <system_error>
 #include <thread>
 #include <vector>
-
-#ifdef Q_OS_UNIX
-#include <pthread.h>
-#include <sys/mman.h>
-#endif
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
 
 namespace {
 
@@ -42,29 +33,11 @@ std::terminate_handler previousTerminate = nullptr;
     std::abort();
 }
 
-std::size_t threadStackSize()
-{
-#ifdef __GLIBC__
-    pthread_attr_t defaults;
-    std::size_t size = 0;
-    if (pthread_getattr_default_np(&defaults) == 0) {
-        pthread_attr_getstacksize(&defaults, &size);
-        pthread_attr_destroy(&defaults);
-    }
-    if (size > 0)
-        return size;
-#endif
-    return 8 * mebibyte;
-}
-
 } // namespace
 
 void exitOutOfMemory()
 {
-    // Written without formatting, which could itself need memory.
-    std::fputs(programName, stderr);
-    std::fputs(": out of memory\n", stderr);
-    std::_Exit(EXIT_FAILURE);
+    exitSaying("out of memory");
 }
 
 void exitOnFailedAllocation()
@@ -72,29 +45,8 @@ void exitOnFailedAllocation()
     std::set_new_handler(exitOutOfMemory);
     if (std::get_terminate() != onTerminate)
         previousTerminate = std::set_terminate(onTerminate);
-#ifdef __GLIBC__
-    // Each thread that allocates would otherwise reserve 64 MB of address space for an arena of
-    // its own; Qt's helper threads allocate little, and the program's work is on one thread.
-    mallopt(M_ARENA_MAX, 1);
-#endif
+    allocateForOneThread();
 }
-
-#ifdef __ELF__
-namespace {
-
-void exitOnFailedAllocationFromTheStart(int, char **, char **)
-{
-    exitOnFailedAllocation();
-}
-
-// Qt's libraries allocate while they are loaded, before main, and throw where they cannot. The
-// executable's pre-initialisers run before any library's own start-up code.
-[[gnu::used, gnu::section(".preinit_array")]] void (
-        *const exitOnFailedAllocationBeforeTheLibrariesStart)(int, char **, char **) =
-    exitOnFailedAllocationFromTheStart;
-
-} // namespace
-#endif
 
 // Each budget is about twice what was measured: 7 MB besides the stack to start Qt, and for
 // the windows 5 MB, and 6 MB for every unit of the ratio's square; of that, 3 MB and 1 MB for
@@ -116,46 +68,6 @@ std::size_t dataForTheWindows(qreal devicePixelRatio)
 {
     return std::size_t(6 * mebibyte + 2 * mebibyte * devicePixelRatio * devicePixelRatio);
 }
-
-#ifdef Q_OS_UNIX
-namespace {
-
-// Whether this many bytes can be mapped with this protection. Never touched and reserving no
-// swap, the probe takes no memory.
-bool canMap(std::size_t bytes, int protection)
-{
-    void *probe =
-        mmap(nullptr, bytes, protection, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-    if (probe == MAP_FAILED)
-        return false;
-    munmap(probe, bytes);
-    return true;
-}
-
-} // namespace
-
-bool addressSpaceAvailable(std::size_t bytes)
-{
-    // Without access, the probe takes address space alone.
-    return canMap(bytes, PROT_NONE);
-}
-
-bool dataAvailable(std::size_t bytes)
-{
-    // Writable and private, the probe counts as data too.
-    return canMap(bytes, PROT_READ | PROT_WRITE);
-}
-#else
-bool addressSpaceAvailable(std::size_t)
-{
-    return true;
-}
-
-bool dataAvailable(std::size_t)
-{
-    return true;
-}
-#endif
 
 int threadsForQt()
 {
@@ -184,9 +96,6 @@ bool threadsCanStart(int count)
 
 void exitWithoutThreads()
 {
-    std::fputs(programName, stderr);
-    std::fputs(": cannot start the threads it needs: the limit on the user's processes or on "
-               "memory is reached\n",
-               stderr);
-    std::_Exit(EXIT_FAILURE);
+    exitSaying("cannot start the threads it needs: the limit on the user's processes or on "
+               "memory is reached");
 }

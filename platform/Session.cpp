@@ -1,13 +1,6 @@
 #include "Session.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QMap>
-
-#ifdef Q_OS_UNIX
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
 
 namespace {
 
@@ -15,34 +8,6 @@ namespace {
 const QByteArray noBus = QByteArrayLiteral("disabled:");
 // A folder where nothing can be created.
 const QByteArray noTemporaryFolder = QByteArrayLiteral("/proc");
-
-void apply(const TEnvironmentChange &change)
-{
-    if (change.value)
-        qputenv(change.name.constData(), *change.value);
-    else
-        qunsetenv(change.name.constData());
-}
-
-TEnvironmentChange currentValue(const QByteArray &name)
-{
-    if (!qEnvironmentVariableIsSet(name.constData()))
-        return {name, std::nullopt};
-    return {name, qgetenv(name.constData())};
-}
-
-TPathKind kindOnDisk(const QString &path)
-{
-#ifdef Q_OS_UNIX
-    struct stat status;
-    if (stat(QFile::encodeName(path).constData(), &status) != 0)
-        return TPathKind::Nothing;
-    return S_ISSOCK(status.st_mode) && status.st_uid == getuid() ? TPathKind::UsersSocket
-                                                                 : TPathKind::SomethingElse;
-#else
-    return QFileInfo::exists(path) ? TPathKind::SomethingElse : TPathKind::Nothing;
-#endif
-}
 
 // The keys of one entry of a bus address, "transport:key=value,key=value", with the values'
 // %-escapes undone.
@@ -115,21 +80,4 @@ QList<TEnvironmentChange> startChanges(const QProcessEnvironment &environment,
 bool isAboutTheMissingRuntimeFolder(const QString &message)
 {
     return message.contains(QString::fromLatin1(noTemporaryFolder + "/runtime-"));
-}
-
-TQtStartEnvironment::TQtStartEnvironment()
-{
-    const QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const TEnvironmentChange &change : sessionChanges(environment, kindOnDisk))
-        apply(change);
-    for (const TEnvironmentChange &change : startChanges(environment, kindOnDisk)) {
-        undoAtEnd.append(currentValue(change.name));
-        apply(change);
-    }
-}
-
-TQtStartEnvironment::~TQtStartEnvironment()
-{
-    for (const TEnvironmentChange &change : undoAtEnd)
-        apply(change);
 }

@@ -41,7 +41,7 @@ QList<TEnvironmentChange> startChanges(const QProcessEnvironment &environment,
 bool isAboutTheMissingRuntimeFolder(const QString &message);
 
 // Applies the changes for Qt's start, and takes back those meant for the start alone when it
-// goes out of scope.
+// goes out of scope. A Windows session needs none of them.
 class TQtStartEnvironment
 {
 public:
