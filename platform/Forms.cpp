@@ -79,8 +79,11 @@ void TForm::loadDefinition(const TFormDefinition &definition)
             focusableControls.emplace_back(controlDefinition.TabOrder, control);
     }
     orderTabStops(std::move(focusableControls));
-    if (definition.AutoSize)
+    if (definition.AutoSize) {
         setFixedSize(extent.right() + 1, extent.bottom() + 1);
+        // A window of fixed size has nothing to maximise; a box that did nothing would be offered.
+        setWindowFlag(Qt::WindowMaximizeButtonHint, false);
+    }
     alignControls();
 }
 
@@ -226,17 +229,18 @@ void TForm::placeForShowing(const QMargins &frame, bool firstShowing)
 {
     const QSize outer = size().grownBy(frame);
     const QWidget *owner = parentWidget() ? parentWidget()->window() : nullptr;
-    QPoint place = frameGeometry().topLeft();
+    const QPoint frameOffset(frame.left(), frame.top());
+    QPoint place = geometry().topLeft() - frameOffset;
     if (position == poScreenCenter || (position == poMainFormCenter && !owner)) {
         place = screenCenterPlace(QGuiApplication::primaryScreen()->availableGeometry(), outer,
                                   desktopArea(screenAreas()));
     } else if (position == poMainFormCenter) {
-        place = firstShowing
-            ? mainFormCenterPlace(owner->frameGeometry(), outer, screenAreas())
-            : keptPlace(QRect(place, outer), owner->frameGeometry(), screenAreas());
+        place = firstShowing ? mainFormCenterPlace(owner->frameGeometry(), outer, screenAreas())
+                             : keptPlace(QRect(lastClientPlace - frameOffset, outer),
+                                         owner->frameGeometry(), screenAreas());
     }
     // Placed by its client area, which means the same to every window manager.
-    setGeometry(QRect(place + QPoint(frame.left(), frame.top()), size()));
+    setGeometry(QRect(place + frameOffset, size()));
 }
 
 void TForm::showEvent(QShowEvent *event)
@@ -252,7 +256,20 @@ void TForm::showEvent(QShowEvent *event)
         assumedFrame = knownOrOwnersFrameMargins();
         placeForShowing(assumedFrame, !shownBefore);
     }
+    // An owned window is the main window's; the window manager forgets this with every hiding.
+    if (parentWidget())
+        keepOffTaskbar(windowHandle());
     shownBefore = true;
+}
+
+void TForm::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    // Kept as the window goes, while it is still framed: once a window manager lets the window
+    // go, it may leave the client area where the frame was, metacity does, and Qt then takes
+    // that for the window's place.
+    if (!event->spontaneous())
+        lastClientPlace = geometry().topLeft();
 }
 
 bool TForm::eventFilter(QObject *watched, QEvent *event)

@@ -49,6 +49,7 @@ protected:
     }
 
     void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
@@ -72,4 +73,6 @@ private:
     bool paintedBefore = false;
     // A window's frame is known only once the window manager has framed it.
     QMargins assumedFrame;
+    // Where the client area was when the window was last hidden.
+    QPoint lastClientPlace;
 };
