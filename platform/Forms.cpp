@@ -119,10 +119,27 @@ void TForm::placeControl(QWidget *control, const TControlDefinition &definition,
                          scale(definition.Height));
     if (definition.Font)
         control->setFont(toQFont(scaledFont(*definition.Font, scale)));
-    if (auto *label = qobject_cast<TLabel *>(control))
+    if (auto *label = qobject_cast<TLabel *>(control)) {
+        // Wrapped in a wider face than designed, a text may take more lines than its room: it
+        // is cut off at the next control below rather than painted under it.
+        if (definition.WordWrap) {
+            if (const auto room = roomBelow(control->geometry(), designedPlaces(scale, control)))
+                label->setMaximumHeight(*room);
+        }
         label->setCaption(definition.Caption);
-    else if (auto *image = qobject_cast<TImage *>(control))
+    } else if (auto *image = qobject_cast<TImage *>(control))
         image->setLayoutScale(scale.layout());
+}
+
+QList<QRect> TForm::designedPlaces(const TDesignScale &scale, const QWidget *except) const
+{
+    QList<QRect> places;
+    for (const TControlDefinition &other : definition.Controls) {
+        if (other.Name != except->objectName())
+            places.append(QRect(scale(other.Left), scale(other.Top), scale(other.Width),
+                                scale(other.Height)));
+    }
+    return places;
 }
 
 QWidget *TForm::createControl(const TControlDefinition &definition, const TDesignScale &scale)

@@ -85,6 +85,8 @@ private:
     void placeControl(QWidget *control, const TControlDefinition &definition,
                       const TDesignScale &scale);
     void sizeToDefinition(const TDesignScale &scale);
+    // Where the definition puts the controls other than this one, at this scale.
+    QList<QRect> designedPlaces(const TDesignScale &scale, const QWidget *except) const;
     // Lays the window out again, every place, size and font, at this layout scale.
     void layOut(double layoutScale);
     // Scales the window's layout down as far as it takes to fit its screen's work area with

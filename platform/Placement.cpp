@@ -106,3 +106,16 @@ double fittingLayoutScale(const QSize &client, double devicePixelRatio, const QM
         (workArea.height() - frame.top() - frame.bottom()) / (client.height() * devicePixelRatio);
     return std::clamp(std::min(widthScale, heightScale), minimumLayoutScale, 1.0);
 }
+
+std::optional<int> roomBelow(const QRect &control, const QList<QRect> &others)
+{
+    std::optional<int> room;
+    for (const QRect &other : others) {
+        const bool sharesColumns =
+            other.left() <= control.right() && control.left() <= other.right();
+        if (sharesColumns && other.top() > control.top())
+            room =
+                std::min(room.value_or(other.top() - control.top()), other.top() - control.top());
+    }
+    return room;
+}

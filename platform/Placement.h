@@ -7,6 +7,7 @@
 #include <QPoint>
 #include <QRect>
 #include <QSize>
+#include <optional>
 
 // The whole desktop: all screens together.
 QRect desktopArea(const QList<QRect> &screens);
@@ -36,3 +37,7 @@ constexpr double minimumLayoutScale = 0.75;
 // device pixels.
 double fittingLayoutScale(const QSize &client, double devicePixelRatio, const QMargins &frame,
                           const QSize &workArea);
+
+// How tall a control may grow from its top before it runs into the nearest of the others below
+// it that shares some of its columns; none when no other lies below it.
+std::optional<int> roomBelow(const QRect &control, const QList<QRect> &others);

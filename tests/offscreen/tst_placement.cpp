@@ -4,6 +4,7 @@
 #include <QTest>
 
 using Screens = QList<QRect>;
+using Rects = QList<QRect>;
 
 class tst_Placement : public QObject
 {
@@ -17,6 +18,8 @@ private slots:
     void keptPlace();
     void fittingLayoutScale_data();
     void fittingLayoutScale();
+    void roomBelow_data();
+    void roomBelow();
 };
 
 void tst_Placement::screenCenter_data()
@@ -166,6 +169,35 @@ void tst_Placement::fittingLayoutScale()
     QFETCH(QSize, workArea);
     QFETCH(double, expected);
     QCOMPARE(::fittingLayoutScale(client, ratio, frame, workArea), expected);
+}
+
+void tst_Placement::roomBelow_data()
+{
+    QTest::addColumn<QRect>("control");
+    QTest::addColumn<Rects>("others");
+    QTest::addColumn<std::optional<int>>("expected");
+
+    // The main window's note, its diagram and a field right of the diagram.
+    const QRect note(24, 65, 838, 38);
+    const QRect diagram(24, 125, 450, 596);
+    const QRect field(504, 169, 289, 27);
+    QTest::newRow("the note: down to the diagram")
+        << note << Rects{diagram, field} << std::optional<int>(60);
+    QTest::newRow("the nearest below counts")
+        << note << Rects{field, diagram} << std::optional<int>(60);
+    QTest::newRow("beside it is no limit")
+        << QRect(24, 65, 400, 38) << Rects{field} << std::optional<int>();
+    QTest::newRow("above it is no limit") << field << Rects{note} << std::optional<int>();
+    QTest::newRow("sharing one column")
+        << QRect(0, 0, 25, 10) << Rects{QRect(24, 40, 5, 5)} << std::optional<int>(40);
+}
+
+void tst_Placement::roomBelow()
+{
+    QFETCH(QRect, control);
+    QFETCH(Rects, others);
+    QFETCH(std::optional<int>, expected);
+    QCOMPARE(::roomBelow(control, others), expected);
 }
 
 QTEST_APPLESS_MAIN(tst_Placement)
