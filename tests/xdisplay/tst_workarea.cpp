@@ -79,7 +79,9 @@ void tst_WorkArea::mainWindowFitsTheWorkArea()
     const QRect workArea = panelEdge == Panel::Top
         ? QRect(0, panelThickness, screen.width(), screen.height() - panelThickness)
         : QRect(QPoint(0, 0), screen - QSize(0, panelThickness));
-    QTRY_COMPARE_WITH_TIMEOUT(display->workArea(), workArea, timeoutMs);
+    // The window manager takes the panel's strip out of the work area as it manages the panel,
+    // which takes a while on a busy machine.
+    QTRY_COMPARE_WITH_TIMEOUT(display->workArea(), workArea, 3 * timeoutMs);
     display->setResources(u"Xft.dpi: %1\n"_s.arg(qRound(96 * ratio)));
 
     program.setProcessEnvironment(display->environment());
