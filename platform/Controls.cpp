@@ -117,7 +117,7 @@ void TImage::loadPicture(const QString &resourcePath)
 {
     try {
         picture = pictureFromResource(resourcePath);
-        resize(picture->size());
+        resize(picture->size() * layoutScale);
         if (const QString path = pathOfTwiceTheSize(resourcePath); QResource(path).isValid())
             twiceTheSizePath = path;
     } catch (const EJPEGError &) {
@@ -128,6 +128,14 @@ void TImage::loadPicture(const QString &resourcePath)
 TJPEGImage *TImage::Picture() const
 {
     return picture.get();
+}
+
+void TImage::setLayoutScale(double scale)
+{
+    layoutScale = scale;
+    shown = QImage();
+    if (picture)
+        resize(picture->size() * layoutScale);
 }
 
 const QImage &TImage::drawingAtTwiceTheSize()
@@ -145,7 +153,9 @@ const QImage &TImage::shownAt(qreal devicePixelRatio)
 {
     if (!shown.isNull() && shown.devicePixelRatio() == devicePixelRatio)
         return shown;
-    const TPictureVariant variant = pictureVariantFor(picture->size(), devicePixelRatio);
+    // The window's layout scale takes the picture to fewer device pixels, as a lower ratio would.
+    const TPictureVariant variant =
+        pictureVariantFor(picture->size(), devicePixelRatio * layoutScale);
     const bool fromTwiceTheSize = variant.drawnAt == 2 && !twiceTheSizePath.isEmpty();
     const QImage &drawing = fromTwiceTheSize ? drawingAtTwiceTheSize() : picture->bitmap();
     const bool pixelForPixel = drawing.size() == variant.shownSize;

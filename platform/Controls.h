@@ -37,11 +37,12 @@ private:
     QTextLayout textLayout;
 };
 
-// A picture area that takes its picture's size as soon as it is given one and draws the
-// picture unscaled at its top-left corner, as sharp as the screen allows: at a device pixel
-// ratio above 1 from the picture's drawing at twice the size, pixel for pixel at a ratio of 2
-// and resampled once, smoothly, to the screen's device pixels at any other. Only the drawing
-// shown is decoded, at the first paint. A faulty picture is reported and left blank.
+// A picture area that takes its picture's size, times the window's layout scale, as soon as it
+// is given one and draws the picture at that size at its top-left corner, as sharp as the
+// screen allows: where it takes more than one device pixel for each of the picture's pixels,
+// from the picture's drawing at twice the size, pixel for pixel at two and resampled once,
+// smoothly, to the screen's device pixels at any other. Only the drawing shown is decoded, at
+// the first paint. A faulty picture is reported and left blank.
 class TImage : public QWidget
 {
     Q_OBJECT
@@ -53,13 +54,15 @@ public:
     void loadPicture(const QString &resourcePath);
     // The picture at its own size.
     TJPEGImage *Picture() const;
+    // 1 unless the window is made smaller to fit its screen.
+    void setLayoutScale(double scale);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    // The picture as a device of this pixel ratio shows it, made when first asked for and kept
-    // until another ratio is asked for.
+    // The picture as a device of this pixel ratio shows it at the layout scale, made when first
+    // asked for and kept until another ratio or scale is asked for.
     const QImage &shownAt(qreal devicePixelRatio);
     const QImage &drawingAtTwiceTheSize();
 
@@ -67,6 +70,7 @@ private:
     QString twiceTheSizePath;
     std::unique_ptr<TJPEGImage> twiceTheSize;
     QImage shown;
+    double layoutScale = 1;
 };
 
 // A push button that is pressed by Space, or by an unmodified Enter, only while it has the

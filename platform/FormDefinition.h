@@ -54,17 +54,3 @@ struct TFormDefinition
     bool AutoSize = false; // the client area fits the controls exactly
     std::vector<TControlDefinition> Controls;
 };
-
-// Windows are designed at a text height of 13 pixels for their font. Where the face actually
-// used gives another height, every place, size and font is scaled by the ratio.
-class TDesignScale
-{
-public:
-    static constexpr int designTextHeight = 13;
-
-    explicit TDesignScale(int textHeight);
-    int operator()(int designed) const;
-
-private:
-    int textHeight;
-};

@@ -40,16 +40,20 @@ TFont scaledFont(TFont font, const TDesignScale &scale)
 
 } // namespace
 
-TDesignScale::TDesignScale(int textHeight)
-    : textHeight(textHeight)
+TDesignScale::TDesignScale(int textHeight, double layoutScale)
+    : factor(double(textHeight) / designTextHeight * layoutScale),
+      layoutScale(layoutScale)
 {
 }
 
 int TDesignScale::operator()(int designed) const
 {
-    if (textHeight == designTextHeight)
-        return designed;
-    return int(std::lround(double(designed) * textHeight / designTextHeight));
+    return int(std::lround(designed * factor));
+}
+
+double TDesignScale::layout() const
+{
+    return layoutScale;
 }
 
 TForm::TForm(QWidget *owner)
@@ -59,93 +63,165 @@ TForm::TForm(QWidget *owner)
 {
 }
 
-void TForm::loadDefinition(const TFormDefinition &definition)
+void TForm::loadDefinition(const TFormDefinition &formDefinition)
 {
+    definition = formDefinition;
     setObjectName(definition.Name);
     setWindowTitle(definition.Caption);
     setBackgroundRole(colorRole(definition.Color));
     position = definition.Position;
+    if (definition.AutoSize) {
+        // A window of fixed size has nothing to maximise; a box that did nothing would be offered.
+        setWindowFlag(Qt::WindowMaximizeButtonHint, false);
+    }
 
-    const TDesignScale scale(textLineHeight(toQFont(definition.Font)));
+    textHeight = textLineHeight(toQFont(definition.Font));
+    const TDesignScale scale(textHeight);
     setFont(toQFont(scaledFont(definition.Font, scale)));
-    resize(scale(definition.ClientWidth), scale(definition.ClientHeight));
-
     std::vector<std::pair<int, QWidget *>> focusableControls;
-    QRect extent;
     for (const TControlDefinition &controlDefinition : definition.Controls) {
         QWidget *control = createControl(controlDefinition, scale);
-        extent |= control->geometry();
+        controls.emplace_back(&controlDefinition, control);
         if (controlDefinition.TabOrder >= 0)
             focusableControls.emplace_back(controlDefinition.TabOrder, control);
     }
     orderTabStops(std::move(focusableControls));
-    if (definition.AutoSize)
+    sizeToDefinition(scale);
+    sizeAtFullScale = size();
+}
+
+void TForm::layOut(double layoutScale)
+{
+    const TDesignScale scale(textHeight, layoutScale);
+    setFont(toQFont(scaledFont(definition.Font, scale)));
+    for (const auto &[controlDefinition, control] : controls)
+        placeControl(control, *controlDefinition, scale);
+    sizeToDefinition(scale);
+}
+
+void TForm::sizeToDefinition(const TDesignScale &scale)
+{
+    if (definition.AutoSize) {
+        QRect extent;
+        for (const auto &[controlDefinition, control] : controls)
+            extent |= control->geometry();
         setFixedSize(extent.right() + 1, extent.bottom() + 1);
+    } else {
+        resize(scale(definition.ClientWidth), scale(definition.ClientHeight));
+    }
     alignControls();
+}
+
+void TForm::placeControl(QWidget *control, const TControlDefinition &definition,
+                         const TDesignScale &scale)
+{
+    control->setGeometry(scale(definition.Left), scale(definition.Top), scale(definition.Width),
+                         scale(definition.Height));
+    if (definition.Font)
+        control->setFont(toQFont(scaledFont(*definition.Font, scale)));
+    if (auto *label = qobject_cast<TLabel *>(control)) {
+        // Wrapped in a wider face than designed, a text may take more lines than its room: it
+        // is cut off at the next control below rather than painted under it.
+        if (definition.WordWrap) {
+            if (const auto room = roomBelow(control->geometry(), designedPlaces(scale, control)))
+                label->setMaximumHeight(*room);
+        }
+        label->setCaption(definition.Caption);
+    } else if (auto *image = qobject_cast<TImage *>(control))
+        image->setLayoutScale(scale.layout());
+}
+
+QList<QRect> TForm::designedPlaces(const TDesignScale &scale, const QWidget *except) const
+{
+    QList<QRect> places;
+    for (const TControlDefinition &other : definition.Controls) {
+        if (other.Name != except->objectName())
+            places.append(QRect(scale(other.Left), scale(other.Top), scale(other.Width),
+                                scale(other.Height)));
+    }
+    return places;
 }
 
 QWidget *TForm::createControl(const TControlDefinition &definition, const TDesignScale &scale)
 {
-    // A control is named, placed and given its font before it gets its text, so that the text
-    // is laid out once, in its own font.
-    const auto placed = [&](auto *control) {
-        control->setObjectName(definition.Name);
-        control->setGeometry(scale(definition.Left), scale(definition.Top), scale(definition.Width),
-                             scale(definition.Height));
-        if (definition.Font)
-            control->setFont(toQFont(scaledFont(*definition.Font, scale)));
-        return control;
-    };
-    QWidget *control = nullptr;
     switch (definition.Kind) {
     case TControlKind::Label:
-        control = placed(new TLabel(this));
-        break;
+        return createLabel(definition, scale);
     case TControlKind::Image:
-        control = placed(new TImage(this));
-        break;
-    case TControlKind::Button: {
-        auto *button = placed(new TButton(this));
-        button->setText(definition.Caption);
-        if (!definition.OnClick.isEmpty())
-            bindClick(button, definition.OnClick);
-        control = button;
-        break;
+        return createImage(definition, scale);
+    case TControlKind::Button:
+        return createButton(definition, scale);
+    case TControlKind::ComboBox:
+        return createComboBox(definition, scale);
+    case TControlKind::Edit:
+        return createEdit(definition, scale);
     }
-    case TControlKind::ComboBox: {
-        auto *comboBox = placed(new TComboBox(this));
-        comboBox->addItems(definition.Items);
-        comboBox->setCurrentIndex(definition.ItemIndex);
-        comboBox->setEditText(definition.Caption);
-        control = comboBox;
-        break;
-    }
-    case TControlKind::Edit: {
-        auto *edit = placed(new TEdit(this));
-        edit->setText(definition.Caption);
-        control = edit;
-        break;
-    }
-    }
-    // A picture is shown at its own size, never scaled with the window.
-    if (auto *image = qobject_cast<TImage *>(control); image && !definition.Picture.isEmpty())
-        image->loadPicture(definition.Picture);
+    throw std::logic_error("The control " + definition.Name.toStdString() + " has no kind");
+}
 
-    if (auto *label = qobject_cast<TLabel *>(control)) {
-        label->setAlignment(labelAlignment(definition.Alignment));
-        // Labels are drawn transparent under the desktop's visual style, so their own
-        // colour is kept but not painted.
-        if (definition.Color) {
-            QPalette palette = label->palette();
-            palette.setColor(QPalette::Window, palette.color(colorRole(*definition.Color)));
-            label->setPalette(palette);
-        }
-        label->setWordWrap(definition.WordWrap);
-        label->setCaption(definition.Caption);
-    }
+// A control is named, placed and given its font before it gets its text, so that the text is
+// laid out once, in its own font.
+void TForm::addControl(QWidget *control, const TControlDefinition &definition,
+                       const TDesignScale &scale)
+{
+    control->setObjectName(definition.Name);
+    placeControl(control, definition, scale);
     if (definition.Align == alTop)
         topAlignedControls.push_back(control);
-    return control;
+}
+
+QWidget *TForm::createLabel(const TControlDefinition &definition, const TDesignScale &scale)
+{
+    auto *label = new TLabel(this);
+    label->setAlignment(labelAlignment(definition.Alignment));
+    // Labels are drawn transparent under the desktop's visual style, so their own colour is
+    // kept but not painted.
+    if (definition.Color) {
+        QPalette palette = label->palette();
+        palette.setColor(QPalette::Window, palette.color(colorRole(*definition.Color)));
+        label->setPalette(palette);
+    }
+    label->setWordWrap(definition.WordWrap);
+    // Placing a label gives it its caption.
+    addControl(label, definition, scale);
+    return label;
+}
+
+QWidget *TForm::createImage(const TControlDefinition &definition, const TDesignScale &scale)
+{
+    auto *image = new TImage(this);
+    addControl(image, definition, scale);
+    if (!definition.Picture.isEmpty())
+        image->loadPicture(definition.Picture);
+    return image;
+}
+
+QWidget *TForm::createButton(const TControlDefinition &definition, const TDesignScale &scale)
+{
+    auto *button = new TButton(this);
+    addControl(button, definition, scale);
+    button->setText(definition.Caption);
+    if (!definition.OnClick.isEmpty())
+        bindClick(button, definition.OnClick);
+    return button;
+}
+
+QWidget *TForm::createComboBox(const TControlDefinition &definition, const TDesignScale &scale)
+{
+    auto *comboBox = new TComboBox(this);
+    addControl(comboBox, definition, scale);
+    comboBox->addItems(definition.Items);
+    comboBox->setCurrentIndex(definition.ItemIndex);
+    comboBox->setEditText(definition.Caption);
+    return comboBox;
+}
+
+QWidget *TForm::createEdit(const TControlDefinition &definition, const TDesignScale &scale)
+{
+    auto *edit = new TEdit(this);
+    addControl(edit, definition, scale);
+    edit->setText(definition.Caption);
+    return edit;
 }
 
 void TForm::bindClick(QAbstractButton *button, const QString &handlerName)
@@ -226,17 +302,32 @@ void TForm::placeForShowing(const QMargins &frame, bool firstShowing)
 {
     const QSize outer = size().grownBy(frame);
     const QWidget *owner = parentWidget() ? parentWidget()->window() : nullptr;
-    QPoint place = frameGeometry().topLeft();
+    const QPoint frameOffset(frame.left(), frame.top());
+    QPoint place = geometry().topLeft() - frameOffset;
     if (position == poScreenCenter || (position == poMainFormCenter && !owner)) {
         place = screenCenterPlace(QGuiApplication::primaryScreen()->availableGeometry(), outer,
                                   desktopArea(screenAreas()));
     } else if (position == poMainFormCenter) {
-        place = firstShowing
-            ? mainFormCenterPlace(owner->frameGeometry(), outer, screenAreas())
-            : keptPlace(QRect(place, outer), owner->frameGeometry(), screenAreas());
+        place = firstShowing ? mainFormCenterPlace(owner->frameGeometry(), outer, screenAreas())
+                             : keptPlace(QRect(lastClientPlace - frameOffset, outer),
+                                         owner->frameGeometry(), screenAreas());
     }
     // Placed by its client area, which means the same to every window manager.
-    setGeometry(QRect(place + QPoint(frame.left(), frame.top()), size()));
+    setGeometry(QRect(place + frameOffset, size()));
+}
+
+bool TForm::fitWorkArea(const QMargins &frame)
+{
+    const QWidget *owner = parentWidget() ? parentWidget()->window() : nullptr;
+    const QScreen *screen = owner ? owner->screen() : QGuiApplication::primaryScreen();
+    const double ratio = screen->devicePixelRatio();
+    const double scale = fittingLayoutScale(sizeAtFullScale, ratio, frame * ratio,
+                                            screen->availableGeometry().size() * ratio);
+    if (scale == layoutScale)
+        return false;
+    layoutScale = scale;
+    layOut(scale);
+    return true;
 }
 
 void TForm::showEvent(QShowEvent *event)
@@ -250,19 +341,33 @@ void TForm::showEvent(QShowEvent *event)
     }
     if (!shownBefore || position == poMainFormCenter) {
         assumedFrame = knownOrOwnersFrameMargins();
+        fitWorkArea(assumedFrame);
         placeForShowing(assumedFrame, !shownBefore);
     }
+    // An owned window is the main window's; the window manager forgets this with every hiding.
+    if (parentWidget())
+        keepOffTaskbar(windowHandle());
     shownBefore = true;
+}
+
+void TForm::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    // Kept as the window goes, while it is still framed: once a window manager lets the window
+    // go, it may leave the client area where the frame was, metacity does, and Qt then takes
+    // that for the window's place.
+    if (!event->spontaneous())
+        lastClientPlace = geometry().topLeft();
 }
 
 bool TForm::eventFilter(QObject *watched, QEvent *event)
 {
-    // Once the window manager has framed the window, the first placement is redone if the
-    // frame it assumed was not the real one.
+    // Once the window manager has framed the window, the first scale and placement are redone
+    // if the frame they assumed was not the real one.
     if (watched == windowHandle() && event->type() == QEvent::Expose) {
         const QMargins frame = windowHandle()->frameMargins();
         windowHandle()->removeEventFilter(this);
-        if (frame != assumedFrame)
+        if (fitWorkArea(frame) || frame != assumedFrame)
             placeForShowing(frame, true);
     }
     return QWidget::eventFilter(watched, event);

@@ -11,6 +11,23 @@
 class QAbstractButton;
 class QEventLoop;
 
+// Windows are designed at a text height of 13 pixels for their font. Where the face actually
+// used gives another height, every place, size and font is scaled by the ratio; and by the
+// layout scale on top of that where the window is made smaller to fit its screen.
+class TDesignScale
+{
+public:
+    static constexpr int designTextHeight = 13;
+
+    explicit TDesignScale(int textHeight, double layoutScale = 1);
+    int operator()(int designed) const;
+    double layout() const;
+
+private:
+    double factor;
+    double layoutScale;
+};
+
 enum TModalResult { mrNone = 0, mrCancel = 2 };
 
 class TForm : public QWidget
@@ -49,6 +66,7 @@ protected:
     }
 
     void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
@@ -57,12 +75,36 @@ protected:
 
 private:
     QWidget *createControl(const TControlDefinition &definition, const TDesignScale &scale);
+    void addControl(QWidget *control, const TControlDefinition &definition,
+                    const TDesignScale &scale);
+    QWidget *createLabel(const TControlDefinition &definition, const TDesignScale &scale);
+    QWidget *createImage(const TControlDefinition &definition, const TDesignScale &scale);
+    QWidget *createButton(const TControlDefinition &definition, const TDesignScale &scale);
+    QWidget *createComboBox(const TControlDefinition &definition, const TDesignScale &scale);
+    QWidget *createEdit(const TControlDefinition &definition, const TDesignScale &scale);
+    void placeControl(QWidget *control, const TControlDefinition &definition,
+                      const TDesignScale &scale);
+    void sizeToDefinition(const TDesignScale &scale);
+    // Where the definition puts the controls other than this one, at this scale.
+    QList<QRect> designedPlaces(const TDesignScale &scale, const QWidget *except) const;
+    // Lays the window out again, every place, size and font, at this layout scale.
+    void layOut(double layoutScale);
+    // Scales the window's layout down as far as it takes to fit its screen's work area with
+    // this frame, or back up; whether the scale changed.
+    bool fitWorkArea(const QMargins &frame);
     void bindClick(QAbstractButton *button, const QString &handlerName);
     void orderTabStops(std::vector<std::pair<int, QWidget *>> focusableControls);
     void alignControls();
     QMargins knownOrOwnersFrameMargins() const;
     void placeForShowing(const QMargins &frame, bool firstShowing);
 
+    TFormDefinition definition;
+    // Each control with its definition, in creation order.
+    std::vector<std::pair<const TControlDefinition *, QWidget *>> controls;
+    int textHeight = TDesignScale::designTextHeight;
+    double layoutScale = 1;
+    // The client area at a layout scale of 1.
+    QSize sizeAtFullScale;
     TPosition position = poDesigned;
     std::vector<QWidget *> topAlignedControls;
     QEventLoop *modalLoop = nullptr;
@@ -72,4 +114,6 @@ private:
     bool paintedBefore = false;
     // A window's frame is known only once the window manager has framed it.
     QMargins assumedFrame;
+    // Where the client area was when the window was last hidden.
+    QPoint lastClientPlace;
 };

@@ -15,7 +15,9 @@ struct TPictureVariant
 };
 
 // For a picture of this size: at a ratio of 1 or less its own drawing, above 1 the one at
-// twice the size; its size on the screen is the picture's size times the ratio, rounded.
+// twice the size; its size on the screen is the picture's size times the ratio, rounded. The
+// ratio is the device pixels for each of the picture's pixels: the screen's device pixel ratio
+// times the layout scale of a window made smaller to fit its screen.
 TPictureVariant pictureVariantFor(const QSize &size, qreal devicePixelRatio);
 
 // Where the drawing at twice the size is kept: beside the picture, under its name with "@2x",

@@ -69,7 +69,8 @@ int screenOf(const QRect &window, const QList<QRect> &screens)
 
 QPoint screenCenterPlace(const QRect &workArea, const QSize &window, const QRect &desktop)
 {
-    return notBeforeTopLeft(centredIn(workArea, window), desktop);
+    const QPoint place = notBeforeTopLeft(centredIn(workArea, window), desktop);
+    return {place.x(), std::max(place.y(), workArea.top())};
 }
 
 QPoint mainFormCenterPlace(const QRect &mainForm, const QSize &window, const QList<QRect> &screens)
@@ -94,4 +95,27 @@ QPoint keptPlace(const QRect &lastPlace, const QRect &mainForm, const QList<QRec
     place.rx() = std::min(place.x(), target.x() + target.width() - lastPlace.width());
     place.ry() = std::min(place.y(), target.y() + target.height() - lastPlace.height());
     return place;
+}
+
+double fittingLayoutScale(const QSize &client, double devicePixelRatio, const QMargins &frame,
+                          const QSize &workArea)
+{
+    const double widthScale =
+        (workArea.width() - frame.left() - frame.right()) / (client.width() * devicePixelRatio);
+    const double heightScale =
+        (workArea.height() - frame.top() - frame.bottom()) / (client.height() * devicePixelRatio);
+    return std::clamp(std::min(widthScale, heightScale), minimumLayoutScale, 1.0);
+}
+
+std::optional<int> roomBelow(const QRect &control, const QList<QRect> &others)
+{
+    std::optional<int> room;
+    for (const QRect &other : others) {
+        const bool sharesColumns =
+            other.left() <= control.right() && control.left() <= other.right();
+        if (sharesColumns && other.top() > control.top())
+            room =
+                std::min(room.value_or(other.top() - control.top()), other.top() - control.top());
+    }
+    return room;
 }

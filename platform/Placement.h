@@ -3,9 +3,11 @@
 #pragma once
 
 #include <QList>
+#include <QMargins>
 #include <QPoint>
 #include <QRect>
 #include <QSize>
+#include <optional>
 
 // The whole desktop: all screens together.
 QRect desktopArea(const QList<QRect> &screens);
@@ -13,7 +15,8 @@ QRect desktopArea(const QList<QRect> &screens);
 // The screen a window is on: the one holding the largest part of it, else the nearest.
 int screenOf(const QRect &window, const QList<QRect> &screens);
 
-// Centred in the work area of the primary screen; never before the desktop's left or top edge.
+// Centred in the work area of the primary screen; never before the desktop's left edge nor
+// above the work area's top, so that the title bar stays clear of a panel at the top.
 QPoint screenCenterPlace(const QRect &workArea, const QSize &window, const QRect &desktop);
 
 // The first showing of an owned window: centred over the main window. Should that place lie
@@ -24,3 +27,17 @@ QPoint mainFormCenterPlace(const QRect &mainForm, const QSize &window, const QLi
 // to another screen meanwhile, the window follows it there, keeping its offset from the
 // screen's top-left corner and pulled back inside that screen's right and bottom edges.
 QPoint keptPlace(const QRect &lastPlace, const QRect &mainForm, const QList<QRect> &screens);
+
+// Below this layout scale a window's texts would no longer be legible.
+constexpr double minimumLayoutScale = 0.75;
+
+// The layout scale at which a window fits its work area: 1 if it fits at the screen's device
+// pixel ratio, else the largest that fits, but never below minimumLayoutScale. The client area
+// is in device-independent pixels at a layout scale of 1, the frame and the work area in
+// device pixels.
+double fittingLayoutScale(const QSize &client, double devicePixelRatio, const QMargins &frame,
+                          const QSize &workArea);
+
+// How tall a control may grow from its top before it runs into the nearest of the others below
+// it that shares some of its columns; none when no other lies below it.
+std::optional<int> roomBelow(const QRect &control, const QList<QRect> &others);

@@ -16,3 +16,8 @@ bool isCloseRequest(const QByteArray &eventType, const void *message);
 // (_NET_WM_ICON), from which it takes the size it shows. Qt would give it the images resampled
 // at a device pixel ratio above 1, and convert each of them twice for every window it makes.
 void setIconImages(QWindow *window, const QList<QImage> &images);
+
+// Keeps the window, which is not shown yet, off the taskbar and the pager
+// (_NET_WM_STATE_SKIP_TASKBAR and _SKIP_PAGER): the window manager drops a window's states
+// whenever it is hidden, so this is done for every showing.
+void keepOffTaskbar(QWindow *window);

@@ -7,6 +7,7 @@
 #include <QtEndian>
 
 #if QT_CONFIG(xcb)
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -105,4 +106,35 @@ int startShowCommand()
 {
     // An X desktop starts its programs in no particular state.
     return SW_SHOWNORMAL;
+}
+
+void keepOffTaskbar(QWindow *window)
+{
+#if QT_CONFIG(xcb)
+    xcb_connection_t *connection = x11Connection();
+    if (!connection || !window)
+        return;
+    static const xcb_atom_t state = internedAtom(connection, "_NET_WM_STATE");
+    static const xcb_atom_t skipped[] = {internedAtom(connection, "_NET_WM_STATE_SKIP_TASKBAR"),
+                                         internedAtom(connection, "_NET_WM_STATE_SKIP_PAGER")};
+    // An unmapped window sets its states itself. Qt keeps those it finds as it adds its own.
+    const auto id = xcb_window_t(window->winId());
+    std::vector<xcb_atom_t> states;
+    xcb_get_property_reply_t *reply = xcb_get_property_reply(
+        connection, xcb_get_property(connection, false, id, state, XCB_ATOM_ATOM, 0, 1024),
+        nullptr);
+    if (reply && reply->format == 32) {
+        const auto *atoms = static_cast<const xcb_atom_t *>(xcb_get_property_value(reply));
+        states.assign(atoms, atoms + xcb_get_property_value_length(reply) / sizeof(xcb_atom_t));
+    }
+    std::free(reply);
+    for (const xcb_atom_t atom : skipped) {
+        if (std::find(states.begin(), states.end(), atom) == states.end())
+            states.push_back(atom);
+    }
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, state, XCB_ATOM_ATOM, 32,
+                        uint32_t(states.size()), states.data());
+#else
+    Q_UNUSED(window);
+#endif
 }

@@ -4,6 +4,7 @@
 #include <QTest>
 
 using Screens = QList<QRect>;
+using Rects = QList<QRect>;
 
 class tst_Placement : public QObject
 {
@@ -15,6 +16,10 @@ private slots:
     void mainFormCenter();
     void keptPlace_data();
     void keptPlace();
+    void fittingLayoutScale_data();
+    void fittingLayoutScale();
+    void roomBelow_data();
+    void roomBelow();
 };
 
 void tst_Placement::screenCenter_data()
@@ -35,6 +40,8 @@ void tst_Placement::screenCenter_data()
         << QRect(64, 0, 1856, 1080) << QSize(906, 776) << fullHd << QPoint(539, 152);
     QTest::newRow("larger than the screen is held at the desktop's edge")
         << QRect(0, 0, 800, 600) << QSize(906, 776) << QRect(0, 0, 800, 600) << QPoint(0, 0);
+    QTest::newRow("taller than the work area: the title bar below a top panel")
+        << QRect(0, 40, 1366, 728) << QSize(892, 763) << QRect(0, 0, 1366, 768) << QPoint(237, 40);
     QTest::newRow("desktop reaching left of the primary screen")
         << QRect(0, 0, 800, 600) << QSize(906, 776) << QRect(-1280, 0, 2080, 1024)
         << QPoint(-53, 0);
@@ -114,6 +121,83 @@ void tst_Placement::keptPlace()
     QFETCH(Screens, screens);
     QFETCH(QPoint, expected);
     QCOMPARE(::keptPlace(lastPlace, mainForm, screens), expected);
+}
+
+void tst_Placement::fittingLayoutScale_data()
+{
+    QTest::addColumn<QSize>("client");
+    QTest::addColumn<double>("ratio");
+    QTest::addColumn<QMargins>("frame");
+    QTest::addColumn<QSize>("workArea");
+    QTest::addColumn<double>("expected");
+
+    const QSize mainWindow(890, 738);
+    // Openbox's frame: a title bar of 21 pixels over borders of 1, however dense the screen.
+    const QMargins frame(1, 21, 1, 1);
+    QTest::newRow("fits as designed") << mainWindow << 1.0 << frame << QSize(1920, 1040) << 1.0;
+    QTest::newRow("fits exactly, frame included")
+        << mainWindow << 1.0 << frame << QSize(892, 760) << 1.0;
+    QTest::newRow("one pixel short in height")
+        << mainWindow << 1.0 << frame << QSize(892, 759) << 737.0 / 738;
+    QTest::newRow("150 % over a 48-pixel bottom panel")
+        << mainWindow << 1.5 << frame << QSize(1920, 1032) << 1010.0 / 1107;
+    QTest::newRow("200 % on 1920 x 1080: too small even at the floor")
+        << mainWindow << 2.0 << frame << QSize(1920, 1080) << minimumLayoutScale;
+    QTest::newRow("200 % on 2560 x 1440 over a 64-pixel panel")
+        << mainWindow << 2.0 << frame << QSize(2560, 1376) << 1354.0 / 1476;
+    QTest::newRow("100 % on 1366 x 768 under a 40-pixel top panel")
+        << mainWindow << 1.0 << frame << QSize(1366, 728) << 706.0 / 738;
+    QTest::newRow("too narrow rather than too low")
+        << QSize(1000, 400) << 1.0 << QMargins(5, 24, 5, 5) << QSize(910, 1040) << 0.9;
+    QTest::newRow("a thick frame counts")
+        << mainWindow << 1.0 << QMargins(50, 100, 50, 60) << QSize(990, 898) << 1.0;
+    QTest::newRow("just above the floor")
+        << mainWindow << 1.0 << frame << QSize(1920, 22 + 554) << 554.0 / 738;
+    QTest::newRow("640 x 480: too small even at the floor")
+        << mainWindow << 1.0 << frame << QSize(640, 480) << minimumLayoutScale;
+    QTest::newRow("only the frame fits: the floor")
+        << mainWindow << 1.0 << frame << QSize(2, 22) << minimumLayoutScale;
+    QTest::newRow("a small window on a 250 % screen")
+        << QSize(647, 407) << 2.5 << frame << QSize(1920, 1080) << 1.0;
+}
+
+void tst_Placement::fittingLayoutScale()
+{
+    QFETCH(QSize, client);
+    QFETCH(double, ratio);
+    QFETCH(QMargins, frame);
+    QFETCH(QSize, workArea);
+    QFETCH(double, expected);
+    QCOMPARE(::fittingLayoutScale(client, ratio, frame, workArea), expected);
+}
+
+void tst_Placement::roomBelow_data()
+{
+    QTest::addColumn<QRect>("control");
+    QTest::addColumn<Rects>("others");
+    QTest::addColumn<std::optional<int>>("expected");
+
+    // The main window's note, its diagram and a field right of the diagram.
+    const QRect note(24, 65, 838, 38);
+    const QRect diagram(24, 125, 450, 596);
+    const QRect field(504, 169, 289, 27);
+    QTest::newRow("the note: down to the diagram")
+        << note << Rects{diagram, field} << std::optional<int>(60);
+    QTest::newRow("the nearest below counts")
+        << note << Rects{field, diagram} << std::optional<int>(60);
+    QTest::newRow("beside it is no limit")
+        << QRect(24, 65, 400, 38) << Rects{field} << std::optional<int>();
+    QTest::newRow("above it is no limit") << field << Rects{note} << std::optional<int>();
+    QTest::newRow("sharing one column")
+        << QRect(0, 0, 25, 10) << Rects{QRect(24, 40, 5, 5)} << std::optional<int>(40);
+}
+
+void tst_Placement::roomBelow()
+{
+    QFETCH(QRect, control);
+    QFETCH(Rects, others);
+    QFETCH(std::optional<int>, expected);
+    QCOMPARE(::roomBelow(control, others), expected);
 }
 
 QTEST_APPLESS_MAIN(tst_Placement)

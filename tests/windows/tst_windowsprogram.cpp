@@ -185,13 +185,13 @@ void tst_WindowsProgram::mainWindowAndResults()
     const WindowId mainWindow = waitForWindow(u"Morvalen"_s);
     QVERIFY(mainWindow);
     QTRY_COMPARE_WITH_TIMEOUT(display->clientArea(mainWindow).size(), mainClientSize, timeoutMs);
-    QVERIFY(!display->states(mainWindow).contains(u"SKIP_TASKBAR"_s));
+    QVERIFY(!display->states(mainWindow).contains(u"_NET_WM_STATE_SKIP_TASKBAR"_s));
 
     QVERIFY(typeInto(*display, mainWindow, u"Return"_s, timeoutMs));
     const WindowId results = waitForWindow(u"Results"_s, mainWindow);
     QVERIFY(results);
     QTRY_COMPARE_WITH_TIMEOUT(display->clientArea(results).size(), resultsClientSize, timeoutMs);
-    QVERIFY(display->states(results).contains(u"SKIP_TASKBAR"_s));
+    QVERIFY(display->states(results).contains(u"_NET_WM_STATE_SKIP_TASKBAR"_s));
     QTRY_COMPARE_WITH_TIMEOUT(display->activeWindow(), results, timeoutMs);
 
     display->moveWindow(results, QPoint(40, 60));
@@ -218,8 +218,8 @@ void tst_WindowsProgram::startsInTheStateItIsStartedWith_data()
     QTest::addColumn<QStringList>("expectedStates");
     QTest::addColumn<QStringList>("unexpectedStates");
 
-    const QStringList maximised{u"MAXIMIZED_VERT"_s, u"MAXIMIZED_HORZ"_s};
-    const QStringList minimised{u"HIDDEN"_s};
+    const QStringList maximised{u"_NET_WM_STATE_MAXIMIZED_VERT"_s, u"_NET_WM_STATE_MAXIMIZED_HORZ"_s};
+    const QStringList minimised{u"_NET_WM_STATE_HIDDEN"_s};
     QTest::newRow("start /max, as a shortcut set to run maximised")
         << u"/max"_s << maximised << minimised;
     QTest::newRow("start /min, as a shortcut set to run minimised")

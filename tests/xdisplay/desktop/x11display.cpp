@@ -83,11 +83,28 @@ QStringList X11Display::states(WindowId window) const
     // xprop prints them as: _NET_WM_STATE = _NET_WM_STATE_MODAL, _NET_WM_STATE_SKIP_TASKBAR
     const QString output = QString::fromUtf8(
         run(u"xprop"_s, windowTarget(window) + QStringList{u"-notype"_s, u"_NET_WM_STATE"_s}));
-    static const QRegularExpression state(u"_NET_WM_STATE_(\\w+)"_s);
+    static const QRegularExpression state(uR"(_NET_WM_STATE_\w+)"_s);
     QStringList names;
     for (const QRegularExpressionMatch &match : state.globalMatch(output))
-        names.append(match.captured(1));
+        names.append(match.captured());
     return names;
+}
+
+bool X11Display::offersMaximizeBox(WindowId window) const
+{
+    // Flags, functions, decorations, input mode, status. The flags say which of the functions
+    // and the decorations are given; a set "all" bit inverts the rest of the bits.
+    const QList<quint32> hints = numbers(windowTarget(window), u"_MOTIF_WM_HINTS"_s);
+    constexpr quint32 functionsGiven = 1, decorationsGiven = 2;
+    constexpr quint32 allFunctions = 1, maximizeFunction = 0x10;
+    constexpr quint32 allDecorations = 1, maximizeDecoration = 0x40;
+    const auto offers = [](quint32 bits, quint32 all, quint32 bit) {
+        return bool(bits & all) != bool(bits & bit);
+    };
+    if (hints.size() < 3)
+        return true;
+    return (!(hints[0] & functionsGiven) || offers(hints[1], allFunctions, maximizeFunction))
+        && (!(hints[0] & decorationsGiven) || offers(hints[2], allDecorations, maximizeDecoration));
 }
 
 QList<QImage> X11Display::icons(WindowId window) const

@@ -32,9 +32,6 @@ public:
     QRect workArea() const;
 
     QString title(WindowId window) const;
-    // The window's states as the window manager keeps them (_NET_WM_STATE), by their atoms'
-    // names without the prefix: "MAXIMIZED_VERT", "HIDDEN", "SKIP_TASKBAR".
-    QStringList states(WindowId window) const;
     // The window that owns this one, or 0 for a window that stands on its own.
     WindowId transientFor(WindowId window) const;
     // On the screen; empty when the window cannot be read.
@@ -42,6 +39,11 @@ public:
     // The client area with the window manager's decoration around it.
     QRect frame(WindowId window) const;
     QImage capture(WindowId window) const;
+    // The window's states as the window manager has them (_NET_WM_STATE), by their atoms' names.
+    QStringList states(WindowId window) const;
+    // Whether the window lets its frame offer a maximise box: it does unless its _MOTIF_WM_HINTS
+    // leave the box out of the decorations, or maximising out of the functions, it asks for.
+    bool offersMaximizeBox(WindowId window) const;
     // The icon images the window gives the window manager, in the order it gives them.
     QList<QImage> icons(WindowId window) const;
 

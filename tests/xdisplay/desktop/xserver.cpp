@@ -10,6 +10,15 @@ namespace {
 
 constexpr int startTimeoutMs = 30000;
 
+// Each window manager on its own, with no session manager to register with; metacity draws
+// its frames itself, without a compositor.
+QStringList windowManagerArguments(const QString &name)
+{
+    if (name == u"metacity")
+        return {u"--sm-disable"_s, u"--no-composite"_s};
+    return {u"--sm-disable"_s};
+}
+
 } // namespace
 
 XServer::~XServer()
@@ -18,7 +27,7 @@ XServer::~XServer()
     stopProcess(server, startTimeoutMs);
 }
 
-bool XServer::start(QSize screenSize)
+bool XServer::start(QSize screenSize, const QString &windowManagerName)
 {
     // Xvfb picks a free display number and writes it to the descriptor given, its output, once
     // it takes connections. -noreset keeps the server as it is, keyboard included, whenever its
@@ -37,8 +46,8 @@ bool XServer::start(QSize screenSize)
     }
 
     if (!windowManagerConfiguration.isValid()) {
-        error =
-            u"no folder for openbox's configuration: "_s + windowManagerConfiguration.errorString();
+        error = u"no folder for the window manager's configuration: "_s
+            + windowManagerConfiguration.errorString();
         return false;
     }
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -47,9 +56,9 @@ bool XServer::start(QSize screenSize)
     windowManager.setProcessEnvironment(environment);
     windowManager.setStandardOutputFile(QProcess::nullDevice());
     windowManager.setStandardErrorFile(QProcess::nullDevice());
-    windowManager.start(u"openbox"_s, {u"--sm-disable"_s});
+    windowManager.start(windowManagerName, windowManagerArguments(windowManagerName));
     if (!windowManager.waitForStarted(startTimeoutMs)) {
-        error = u"openbox did not start: "_s + windowManager.errorString();
+        error = windowManagerName + u" did not start: "_s + windowManager.errorString();
         return false;
     }
     return true;

@@ -1,5 +1,6 @@
-// A virtual X display of a test's own: Xvfb on a free display number, with openbox managing it
-// in its default settings. Both end with the object.
+// A virtual X display of a test's own: Xvfb on a free display number, with a window manager
+// (openbox unless another is named) managing it in its default settings. Both end with the
+// object.
 #pragma once
 
 #include <QProcess>
@@ -15,9 +16,11 @@ public:
     XServer(const XServer &) = delete;
     XServer &operator=(const XServer &) = delete;
 
-    // Starts Xvfb and openbox; false, with errorString(), if either cannot be started. The
-    // window manager takes a moment more to manage the display (X11Display::hasWindowManager).
-    bool start(QSize screenSize = QSize(1280, 1024));
+    // Starts Xvfb and the window manager, "openbox" or "metacity"; false, with errorString(), if
+    // either cannot be started. The window manager takes a moment more to manage the display
+    // (X11Display::hasWindowManager).
+    bool start(QSize screenSize = QSize(1280, 1024),
+               const QString &windowManagerName = QStringLiteral("openbox"));
     QString errorString() const;
 
     int displayNumber() const;
@@ -27,7 +30,7 @@ public:
 private:
     QProcess server;
     QProcess windowManager;
-    // Empty: openbox's defaults, Alt+F4 among them, whatever the developer has set up.
+    // Empty: the window manager's defaults, Alt+F4 among them, whatever the developer has set up.
     QTemporaryDir windowManagerConfiguration;
     int number = -1;
     QString error;

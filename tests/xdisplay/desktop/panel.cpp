@@ -1,0 +1,64 @@
+#include "panel.h"
+
+#include <array>
+#include <cstdlib>
+#include <cstring>
+#include <xcb/xcb.h>
+
+namespace {
+
+xcb_atom_t internedAtom(xcb_connection_t *connection, const char *name)
+{
+    xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, false, uint16_t(std::strlen(name)), name), nullptr);
+    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    std::free(reply);
+    return atom;
+}
+
+} // namespace
+
+Panel::~Panel()
+{
+    // The window goes with the connection that made it.
+    if (connection)
+        xcb_disconnect(connection);
+}
+
+bool Panel::open(const QString &displayName, Edge edge, int thickness)
+{
+    connection = xcb_connect(displayName.toLocal8Bit().constData(), nullptr);
+    if (xcb_connection_has_error(connection))
+        return false;
+    const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+    const int width = screen->width_in_pixels;
+    const int top = edge == Top ? 0 : screen->height_in_pixels - thickness;
+
+    const xcb_window_t window = xcb_generate_id(connection);
+    xcb_create_window(connection, XCB_COPY_FROM_PARENT, window, screen->root, 0, int16_t(top),
+                      uint16_t(width), uint16_t(thickness), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                      screen->root_visual, XCB_CW_BACK_PIXEL, &screen->black_pixel);
+
+    const xcb_atom_t dock = internedAtom(connection, "_NET_WM_WINDOW_TYPE_DOCK");
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window,
+                        internedAtom(connection, "_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM, 32, 1,
+                        &dock);
+    // Left, right, top and bottom widths, then where each strip starts and ends along its edge.
+    std::array<uint32_t, 12> strut{};
+    const auto lastColumn = uint32_t(width - 1);
+    if (edge == Top) {
+        strut[2] = uint32_t(thickness);
+        strut[9] = lastColumn;
+    } else {
+        strut[3] = uint32_t(thickness);
+        strut[11] = lastColumn;
+    }
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window,
+                        internedAtom(connection, "_NET_WM_STRUT_PARTIAL"), XCB_ATOM_CARDINAL, 32,
+                        uint32_t(strut.size()), strut.data());
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window,
+                        internedAtom(connection, "_NET_WM_STRUT"), XCB_ATOM_CARDINAL, 32, 4,
+                        strut.data());
+    xcb_map_window(connection, window);
+    return xcb_flush(connection) > 0;
+}

@@ -1,0 +1,26 @@
+// A desktop panel along the top or bottom edge of the screen: a dock window that keeps its strip
+// of the screen from other windows through _NET_WM_STRUT_PARTIAL, as desktop panels do. The
+// window manager takes the strip out of the work area. The panel lasts as long as the object.
+#pragma once
+
+#include <QString>
+
+struct xcb_connection_t;
+
+class Panel
+{
+public:
+    enum Edge { Top, Bottom };
+
+    Panel() = default;
+    ~Panel();
+    Panel(const Panel &) = delete;
+    Panel &operator=(const Panel &) = delete;
+
+    // Opens the panel, as thick as given, across the display's first screen; false when the
+    // display cannot be reached.
+    bool open(const QString &displayName, Edge edge, int thickness);
+
+private:
+    xcb_connection_t *connection = nullptr;
+};

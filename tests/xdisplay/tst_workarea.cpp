@@ -1,0 +1,128 @@
+// The main window on screens it does not fit as designed, with a panel taking a strip of the
+// screen as a real panel does: its layout is scaled down until the window, frame included, fits
+// the work area, so that the "Caculate" button and the title bar can be reached; never below the
+// smallest legible scale.
+#include "panel.h"
+#include "programondisplay.h"
+#include "x11display.h"
+#include "xserver.h"
+
+#include <QTest>
+#include <cmath>
+#include <optional>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int timeoutMs = 10000;
+const QSize designedClient(890, 738);
+const QRect designedButton(568, 640, 225, 57);
+
+} // namespace
+
+class tst_WorkArea : public QObject
+{
+    Q_OBJECT
+private slots:
+    void cleanup();
+    void mainWindowFitsTheWorkArea_data();
+    void mainWindowFitsTheWorkArea();
+
+private:
+    std::optional<XServer> server;
+    std::optional<X11Display> display;
+    std::optional<Panel> panel;
+    ProgramProcess program;
+};
+
+void tst_WorkArea::cleanup()
+{
+    program.kill();
+    program.waitForFinished();
+    panel.reset();
+    display.reset();
+    server.reset();
+}
+
+void tst_WorkArea::mainWindowFitsTheWorkArea_data()
+{
+    QTest::addColumn<QSize>("screen");
+    QTest::addColumn<qreal>("ratio");
+    QTest::addColumn<int>("panelEdge");
+    QTest::addColumn<int>("panelThickness");
+    // Whether the window fits above the smallest legible scale.
+    QTest::addColumn<bool>("fits");
+
+    QTest::newRow("1920 x 1080 at 150 % over a 48-pixel bottom panel")
+        << QSize(1920, 1080) << 1.5 << int(Panel::Bottom) << 48 << true;
+    QTest::newRow("1366 x 768 at 100 % under a 40-pixel top panel")
+        << QSize(1366, 768) << 1.0 << int(Panel::Top) << 40 << true;
+    QTest::newRow("1920 x 1080 at 200 %: the smallest legible scale")
+        << QSize(1920, 1080) << 2.0 << int(Panel::Bottom) << 48 << false;
+}
+
+void tst_WorkArea::mainWindowFitsTheWorkArea()
+{
+    QFETCH(QSize, screen);
+    QFETCH(qreal, ratio);
+    QFETCH(int, panelEdge);
+    QFETCH(int, panelThickness);
+    QFETCH(bool, fits);
+
+    server.emplace();
+    QVERIFY2(server->start(screen), qPrintable(server->errorString()));
+    display.emplace(server->displayName());
+    QTRY_VERIFY_WITH_TIMEOUT(display->hasWindowManager(), timeoutMs);
+    panel.emplace();
+    QVERIFY(panel->open(server->displayName(), Panel::Edge(panelEdge), panelThickness));
+    const QRect workArea = panelEdge == Panel::Top
+        ? QRect(0, panelThickness, screen.width(), screen.height() - panelThickness)
+        : QRect(QPoint(0, 0), screen - QSize(0, panelThickness));
+    // The window manager takes the panel's strip out of the work area as it manages the panel,
+    // which takes a while on a busy machine.
+    QTRY_COMPARE_WITH_TIMEOUT(display->workArea(), workArea, 3 * timeoutMs);
+    display->setResources(u"Xft.dpi: %1\n"_s.arg(qRound(96 * ratio)));
+
+    program.setProcessEnvironment(display->environment());
+    program.setProcessChannelMode(QProcess::ForwardedChannels);
+    program.start(QStringLiteral(MORVALEN_EXECUTABLE), {});
+    QVERIFY2(program.waitForStarted(), qPrintable(program.errorString()));
+    WindowId mainWindow = 0;
+    QTRY_VERIFY_WITH_TIMEOUT((mainWindow = display->visibleWindow(u"Morvalen"_s)) != 0
+                                 && display->activeWindow() == mainWindow,
+                             timeoutMs);
+
+    if (!fits) {
+        // At the floor, and left to the window manager.
+        const QSize smallest = designedClient * (ratio * 0.75);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            std::abs(display->clientArea(mainWindow).width() - smallest.width()) <= 1
+                && std::abs(display->clientArea(mainWindow).height() - smallest.height()) <= 1,
+            timeoutMs);
+        return;
+    }
+    // Settled: the whole frame in the work area.
+    QTRY_VERIFY_WITH_TIMEOUT(workArea.contains(display->frame(mainWindow)), timeoutMs);
+    QTest::qWait(500);
+    const QRect frame = display->frame(mainWindow);
+    const QRect client = display->clientArea(mainWindow);
+    QVERIFY2(workArea.contains(frame),
+             qPrintable(u"frame %1,%2 %3x%4"_s.arg(frame.x())
+                            .arg(frame.y())
+                            .arg(frame.width())
+                            .arg(frame.height())));
+    // The whole window scaled as one, not cut by the window manager: the client area keeps the
+    // designed proportions, and the button its place in it.
+    const double scale = double(client.height()) / designedClient.height();
+    QVERIFY(scale < ratio);
+    QVERIFY(std::abs(client.width() - designedClient.width() * scale) <= 2);
+    const QRect button(client.topLeft() + designedButton.topLeft() * scale,
+                       designedButton.size() * scale);
+    QVERIFY(workArea.contains(button));
+    // The title bar is below a panel at the top.
+    QVERIFY(frame.top() >= workArea.top());
+}
+
+QTEST_GUILESS_MAIN(tst_WorkArea)
+#include "tst_workarea.moc"
