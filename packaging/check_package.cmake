@@ -90,7 +90,8 @@ run(dynamic_section readelf -d "${root}/usr/bin/morvalen")
 if(dynamic_section MATCHES "RPATH|RUNPATH")
     message(SEND_ERROR "The executable has its own library search path:\n${dynamic_section}")
 endif()
-# Stripped of the compiler's notes too, which lintian reports only as information.
+# Stripped of the compiler's name and version in .comment too, which lintian reports only as
+# information.
 run(sections readelf -S -W "${root}/usr/bin/morvalen")
 if(sections MATCHES " \\.comment ")
     message(SEND_ERROR "The executable keeps its .comment section:\n${sections}")
