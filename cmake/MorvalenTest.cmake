@@ -4,10 +4,10 @@
 #                   [LABELS label...] [ENVIRONMENT variable=value...] [TIMEOUT seconds])
 #
 # Adds a test: with SOURCES, a QtTest program tst_<name> built from them and run with no
-# arguments; with COMMAND, a command of another kind. DEPENDS names the targets the test runs,
-# such as the program itself. Each test is labelled after the folder it is in, and the checks
-# that are not everyday tests carry the label "audit" as well; in the Windows build, every test
-# carries "windows".
+# arguments, and reported as skipped when it skips as a whole; with COMMAND, a command of
+# another kind. DEPENDS names the targets the test runs, such as the program itself. Each test
+# is labelled after the folder it is in, and the checks that are not everyday tests carry the
+# label "audit" as well; in the Windows build, every test carries "windows".
 function(morvalen_add_test)
     cmake_parse_arguments(PARSE_ARGV 0 test ""
         "NAME;TIMEOUT" "SOURCES;LIBRARIES;DEFINITIONS;COMMAND;DEPENDS;LABELS;ENVIRONMENT")
@@ -21,6 +21,11 @@ function(morvalen_add_test)
         set(test_COMMAND tst_${test_NAME})
     endif()
     add_test(NAME ${test_NAME} COMMAND ${test_COMMAND})
+    if(test_SOURCES)
+        # A QtTest program that skips in initTestCase has run none of its cases.
+        set_tests_properties(${test_NAME} PROPERTIES
+            SKIP_REGULAR_EXPRESSION "SKIP   : [A-Za-z0-9_]+::initTestCase\\(\\)")
+    endif()
     cmake_path(GET CMAKE_CURRENT_SOURCE_DIR FILENAME folder)
     set_tests_properties(${test_NAME} PROPERTIES LABELS "${folder};${test_LABELS}")
     if(test_ENVIRONMENT)

@@ -1,6 +1,6 @@
-# Builds the Debian package, unpacks it into a scratch root and checks that a desktop finds the
-# program there: where each file lies, the control fields, and that the executable names the
-# package it comes in. Called by the debian_package test with CPACK, CPACK_CONFIG, WORK, APP_ID
+# Builds the Debian package, has lintian check it as Debian would, unpacks it into a scratch
+# root and checks that a desktop finds the program there: where each file lies, the control
+# fields, and that the executable names the package it comes in. Called by the debian_package test with CPACK, CPACK_CONFIG, WORK, APP_ID
 # and VERSION set.
 cmake_minimum_required(VERSION 3.25)
 file(REMOVE_RECURSE "${WORK}")
@@ -18,6 +18,10 @@ list(LENGTH package package_count)
 if(NOT package_count EQUAL 1)
     message(FATAL_ERROR "cpack made ${package_count} packages in ${WORK}: ${package}")
 endif()
+
+# Debian's own checks, at their strictest, with no error and no warning.
+execute_process(COMMAND lintian --pedantic --fail-on error,warning "${package}"
+                COMMAND_ERROR_IS_FATAL ANY)
 
 run(name dpkg-deb -f "${package}" Package)
 run(version dpkg-deb -f "${package}" Version)
@@ -85,6 +89,12 @@ execute_process(COMMAND appstreamcli validate-tree --no-net "${root}" COMMAND_ER
 run(dynamic_section readelf -d "${root}/usr/bin/morvalen")
 if(dynamic_section MATCHES "RPATH|RUNPATH")
     message(SEND_ERROR "The executable has its own library search path:\n${dynamic_section}")
+endif()
+# Stripped of the compiler's name and version in .comment too, which lintian reports only as
+# information.
+run(sections readelf -S -W "${root}/usr/bin/morvalen")
+if(sections MATCHES " \\.comment ")
+    message(SEND_ERROR "The executable keeps its .comment section:\n${sections}")
 endif()
 run(notes readelf -n "${root}/usr/bin/morvalen")
 string(REGEX MATCH "Packaging Metadata: ([^\n]*)" note "${notes}")

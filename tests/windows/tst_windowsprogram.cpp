@@ -218,7 +218,8 @@ void tst_WindowsProgram::startsInTheStateItIsStartedWith_data()
     QTest::addColumn<QStringList>("expectedStates");
     QTest::addColumn<QStringList>("unexpectedStates");
 
-    const QStringList maximised{u"_NET_WM_STATE_MAXIMIZED_VERT"_s, u"_NET_WM_STATE_MAXIMIZED_HORZ"_s};
+    const QStringList maximised{u"_NET_WM_STATE_MAXIMIZED_VERT"_s,
+                                u"_NET_WM_STATE_MAXIMIZED_HORZ"_s};
     const QStringList minimised{u"_NET_WM_STATE_HIDDEN"_s};
     QTest::newRow("start /max, as a shortcut set to run maximised")
         << u"/max"_s << maximised << minimised;
