@@ -79,9 +79,14 @@ void tst_WorkArea::mainWindowFitsTheWorkArea()
     const QRect workArea = panelEdge == Panel::Top
         ? QRect(0, panelThickness, screen.width(), screen.height() - panelThickness)
         : QRect(QPoint(0, 0), screen - QSize(0, panelThickness));
-    // The window manager takes the panel's strip out of the work area as it manages the panel,
-    // which takes a while on a busy machine.
-    QTRY_COMPARE_WITH_TIMEOUT(display->workArea(), workArea, 3 * timeoutMs);
+    // The window manager takes the panel's strip out of the work area as it manages the panel.
+    // One still starting may miss a panel shown meanwhile: the panel is shown again then.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (QTest::qWaitFor([&] { return display->workArea() == workArea; }, timeoutMs))
+            break;
+        panel->showAgain();
+    }
+    QCOMPARE(display->workArea(), workArea);
     display->setResources(u"Xft.dpi: %1\n"_s.arg(qRound(96 * ratio)));
 
     program.setProcessEnvironment(display->environment());

@@ -34,7 +34,7 @@ bool Panel::open(const QString &displayName, Edge edge, int thickness)
     const int width = screen->width_in_pixels;
     const int top = edge == Top ? 0 : screen->height_in_pixels - thickness;
 
-    const xcb_window_t window = xcb_generate_id(connection);
+    window = xcb_generate_id(connection);
     xcb_create_window(connection, XCB_COPY_FROM_PARENT, window, screen->root, 0, int16_t(top),
                       uint16_t(width), uint16_t(thickness), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
                       screen->root_visual, XCB_CW_BACK_PIXEL, &screen->black_pixel);
@@ -61,4 +61,11 @@ bool Panel::open(const QString &displayName, Edge edge, int thickness)
                         strut.data());
     xcb_map_window(connection, window);
     return xcb_flush(connection) > 0;
+}
+
+void Panel::showAgain()
+{
+    xcb_unmap_window(connection, window);
+    xcb_map_window(connection, window);
+    xcb_flush(connection);
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
 
 struct xcb_connection_t;
 
@@ -20,7 +21,10 @@ public:
     // Opens the panel, as thick as given, across the display's first screen; false when the
     // display cannot be reached.
     bool open(const QString &displayName, Edge edge, int thickness);
+    // Hides the panel and shows it again, so that the window manager manages it anew.
+    void showAgain();
 
 private:
     xcb_connection_t *connection = nullptr;
+    quint32 window = 0;
 };
