@@ -18,6 +18,12 @@ void setIconImages(QWindow *, const QList<QImage> &)
     // Windows takes a window's icons from the application's icon, at each size it draws.
 }
 
+void keepOffTaskbar(QWindow *)
+{
+    // Windows gives no taskbar button to a window that another one owns, as the main window
+    // owns every other.
+}
+
 int startShowCommand()
 {
     STARTUPINFOW startUp{};
