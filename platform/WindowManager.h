@@ -1,5 +1,6 @@
-// What the program says to the window manager and hears from it directly, on X11, where Qt does
-// not do it as the program needs. Elsewhere these do nothing.
+// What the program says to the window manager and hears from it directly, where Qt does not do
+// it as the program needs: on an X11 desktop (linux/WindowManager.cpp) and on Windows
+// (windows/WindowManager.cpp), where Windows does most of it itself.
 #pragma once
 
 #include <QByteArray>
