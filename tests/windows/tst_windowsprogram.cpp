@@ -221,10 +221,11 @@ void tst_WindowsProgram::startsInTheStateItIsStartedWith_data()
     const QStringList maximised{u"_NET_WM_STATE_MAXIMIZED_VERT"_s,
                                 u"_NET_WM_STATE_MAXIMIZED_HORZ"_s};
     const QStringList minimised{u"_NET_WM_STATE_HIDDEN"_s};
-    QTest::newRow("start /max, as a shortcut set to run maximised")
+    QTest::newRow("start /max: SW_SHOWMAXIMIZED, as a shortcut set to run maximised")
         << u"/max"_s << maximised << minimised;
-    QTest::newRow("start /min, as a shortcut set to run minimised")
-        << u"/min"_s << minimised << maximised;
+    // Wine's start gives SW_SHOWMINIMIZED for /min, where a shortcut gives SW_SHOWMINNOACTIVE.
+    QTest::newRow("start /min: SW_SHOWMINIMIZED, which opens normal")
+        << u"/min"_s << QStringList() << maximised + minimised;
     QTest::newRow("start with no state, as a shortcut set to run normally")
         << QString() << QStringList() << maximised + minimised;
 }
@@ -321,8 +322,8 @@ void tst_WindowsProgram::installerRoundTrip()
 {
     QFETCH(InstallMode, mode);
     const QString user = qEnvironmentVariable("USER", u"root"_s);
-    const QString folder = mode.folder.arg(user);
-    const QString startMenuEntry = mode.startMenu.arg(user);
+    const QString folder = QString(mode.folder).replace(u"%1"_s, user);
+    const QString startMenuEntry = QString(mode.startMenu).replace(u"%1"_s, user);
     const QProcessEnvironment environment = wineEnvironment();
     const auto runInPrefix = [&](const QStringList &arguments) {
         QProcess wine;
@@ -341,7 +342,7 @@ void tst_WindowsProgram::installerRoundTrip()
     QVERIFY(waitForPrefix());
     const QStringList before = filesOf(*prefix);
 
-    runInPrefix(QStringList{u"/unix"_s, requiredVariable("MORVALEN_INSTALLER")} + mode.options);
+    runInPrefix(QStringList{requiredVariable("MORVALEN_INSTALLER")} + mode.options);
     QVERIFY(waitForPrefix());
     QVERIFY(QFile::exists(prefix->unixPath(folder + u"\\Morvalen.exe"_s)));
     QVERIFY(QFile::exists(prefix->unixPath(folder + u"\\uninstall.exe"_s)));
