@@ -214,32 +214,31 @@ void tst_WindowsProgram::mainWindowAndResults()
 
 void tst_WindowsProgram::startsInTheStateItIsStartedWith_data()
 {
-    QTest::addColumn<QString>("startOption");
+    QTest::addColumn<int>("showCommand");
     QTest::addColumn<QStringList>("expectedStates");
     QTest::addColumn<QStringList>("unexpectedStates");
 
     const QStringList maximised{u"_NET_WM_STATE_MAXIMIZED_VERT"_s,
                                 u"_NET_WM_STATE_MAXIMIZED_HORZ"_s};
     const QStringList minimised{u"_NET_WM_STATE_HIDDEN"_s};
-    QTest::newRow("start /max: SW_SHOWMAXIMIZED, as a shortcut set to run maximised")
-        << u"/max"_s << maximised << minimised;
-    // Wine's start gives SW_SHOWMINIMIZED for /min, where a shortcut gives SW_SHOWMINNOACTIVE.
-    QTest::newRow("start /min: SW_SHOWMINIMIZED, which opens normal")
-        << u"/min"_s << QStringList() << maximised + minimised;
-    QTest::newRow("start with no state, as a shortcut set to run normally")
-        << QString() << QStringList() << maximised + minimised;
+    QTest::newRow("SW_SHOWMAXIMIZED, a shortcut set to run maximised")
+        << 3 << maximised << minimised;
+    QTest::newRow("SW_SHOWMINNOACTIVE, a shortcut set to run minimised")
+        << 7 << minimised << maximised;
+    QTest::newRow("SW_SHOWNORMAL, a shortcut set to run normally")
+        << 1 << QStringList() << maximised + minimised;
+    // As Wine's start /min gives it.
+    QTest::newRow("SW_SHOWMINIMIZED opens normal") << 2 << QStringList() << maximised + minimised;
 }
 
 void tst_WindowsProgram::startsInTheStateItIsStartedWith()
 {
-    QFETCH(QString, startOption);
+    QFETCH(int, showCommand);
     QFETCH(QStringList, expectedStates);
     QFETCH(QStringList, unexpectedStates);
 
-    QStringList arguments{u"start"_s, u"/wait"_s};
-    if (!startOption.isEmpty())
-        arguments << startOption;
-    arguments << u"/unix"_s << requiredVariable("MORVALEN_EXE");
+    const QStringList arguments{requiredVariable("MORVALEN_START_WITH_SHOW_STATE"),
+                                QString::number(showCommand), requiredVariable("MORVALEN_EXE")};
     ProgramProcess wine;
     wine.setProcessEnvironment(wineEnvironment());
     wine.start(u"wine"_s, arguments);
