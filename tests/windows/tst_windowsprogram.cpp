@@ -373,7 +373,12 @@ void tst_WindowsProgram::installerRoundTrip()
     runInPrefix({folder + u"\\uninstall.exe"_s, u"/S"_s});
     QVERIFY(waitForPrefix());
     QCOMPARE(filesOf(*prefix), before);
-    QVERIFY(runInPrefix({u"reg"_s, u"query"_s, mode.registryRoot}).trimmed().isEmpty());
+    // reg answers 1 for a key that is not there.
+    QProcess registry;
+    registry.setProcessEnvironment(environment);
+    registry.start(u"wine"_s, {u"reg"_s, u"query"_s, mode.registryRoot});
+    QVERIFY(registry.waitForFinished(timeoutMs));
+    QCOMPARE(registry.exitCode(), 1);
 }
 
 QTEST_GUILESS_MAIN(tst_WindowsProgram)
