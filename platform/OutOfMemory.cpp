@@ -1,8 +1,10 @@
 #include "OutOfMemory.h"
 
 #include "Process.h"
+#include "ProgramName.h"
 
 #include <QThread>
+#include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <future>
@@ -31,6 +33,18 @@ std::terminate_handler previousTerminate = nullptr;
     }
     previousTerminate();
     std::abort();
+}
+
+// Says the program's name and the text, and ends the process with exit code 1. Written without
+// formatting, which could itself need memory.
+[[noreturn]] void exitSaying(const char *text)
+{
+    std::fputs(programName, stderr);
+    std::fputs(": ", stderr);
+    std::fputs(text, stderr);
+    std::fputc('\n', stderr);
+    showLastWords(text);
+    std::_Exit(EXIT_FAILURE);
 }
 
 } // namespace

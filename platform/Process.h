@@ -4,9 +4,9 @@
 
 #include <cstddef>
 
-// Says the program's name and the text where the user sees it, and ends the process with exit
-// code 1. Written without formatting, which could itself need memory.
-[[noreturn]] void exitSaying(const char *text);
+// Shows the program's last words where its user sees them besides standard error, which a
+// windowed program on Windows does not have: there in a box, on Linux nowhere else.
+void showLastWords(const char *text);
 
 // The stack that each new thread reserves.
 std::size_t threadStackSize();

@@ -2,10 +2,7 @@
 // probed with mmap.
 #include "Process.h"
 #include "OutOfMemory.h"
-#include "ProgramName.h"
 
-#include <cstdio>
-#include <cstdlib>
 #include <malloc.h>
 #include <pthread.h>
 #include <sys/mman.h>
@@ -39,13 +36,9 @@ void exitOnFailedAllocationFromTheStart(int, char **, char **)
 
 } // namespace
 
-void exitSaying(const char *text)
+void showLastWords(const char *)
 {
-    std::fputs(programName, stderr);
-    std::fputs(": ", stderr);
-    std::fputs(text, stderr);
-    std::fputc('\n', stderr);
-    std::_Exit(EXIT_FAILURE);
+    // Standard error is where a Linux program's last words are read.
 }
 
 std::size_t threadStackSize()

@@ -2,10 +2,7 @@
 // has no console, and limits probed with VirtualAlloc.
 #include "Process.h"
 #include "OutOfMemory.h"
-#include "ProgramName.h"
 
-#include <cstdio>
-#include <cstdlib>
 #include <windows.h>
 
 namespace {
@@ -31,16 +28,10 @@ bool canAllocate(std::size_t bytes, DWORD allocation)
 
 } // namespace
 
-void exitSaying(const char *text)
+void showLastWords(const char *text)
 {
-    // Said on standard error where there is one, as when started from a console, and always in
-    // a box, which the system shows from memory of its own.
-    std::fputs(programName, stderr);
-    std::fputs(": ", stderr);
-    std::fputs(text, stderr);
-    std::fputc('\n', stderr);
+    // The system shows the box from memory of its own.
     MessageBoxA(nullptr, text, "Morvalen", MB_OK | MB_ICONERROR | MB_TASKMODAL | MB_SETFOREGROUND);
-    std::_Exit(EXIT_FAILURE);
 }
 
 std::size_t threadStackSize()
