@@ -324,12 +324,17 @@ void tst_WindowsProgram::installerRoundTrip()
     const QString folder = QString(mode.folder).replace(u"%1"_s, user);
     const QString startMenuEntry = QString(mode.startMenu).replace(u"%1"_s, user);
     const QProcessEnvironment environment = wineEnvironment();
+    struct WineRun
+    {
+        int exitCode;
+        QByteArray output;
+    };
     const auto runInPrefix = [&](const QStringList &arguments) {
         QProcess wine;
         wine.setProcessEnvironment(environment);
         wine.start(u"wine"_s, arguments);
-        wine.waitForFinished(timeoutMs);
-        return wine.readAllStandardOutput();
+        const bool finished = wine.waitForFinished(timeoutMs);
+        return WineRun{finished ? wine.exitCode() : -1, wine.readAllStandardOutput()};
     };
     const auto waitForPrefix = [&] {
         QProcess server;
@@ -348,7 +353,7 @@ void tst_WindowsProgram::installerRoundTrip()
     QVERIFY(QFile::exists(prefix->unixPath(startMenuEntry)));
 
     const QString registered =
-        QString::fromUtf8(runInPrefix({u"reg"_s, u"query"_s, mode.registryRoot}));
+        QString::fromUtf8(runInPrefix({u"reg"_s, u"query"_s, mode.registryRoot}).output);
     const auto value = [&](const QString &name) {
         const QRegularExpression line(u"^\\s*"_s + name + u"\\s+REG_\\w+\\s+(.*?)\\s*$"_s,
                                       QRegularExpression::MultilineOption);
@@ -374,11 +379,7 @@ void tst_WindowsProgram::installerRoundTrip()
     QVERIFY(waitForPrefix());
     QCOMPARE(filesOf(*prefix), before);
     // reg answers 1 for a key that is not there.
-    QProcess registry;
-    registry.setProcessEnvironment(environment);
-    registry.start(u"wine"_s, {u"reg"_s, u"query"_s, mode.registryRoot});
-    QVERIFY(registry.waitForFinished(timeoutMs));
-    QCOMPARE(registry.exitCode(), 1);
+    QCOMPARE(runInPrefix({u"reg"_s, u"query"_s, mode.registryRoot}).exitCode, 1);
 }
 
 QTEST_GUILESS_MAIN(tst_WindowsProgram)
