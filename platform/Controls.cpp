@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QResource>
 #include <QScopedValueRollback>
+#include <QStyleOptionComboBox>
 #include <QTextLayout>
 #include <limits>
 
@@ -286,6 +287,57 @@ void TComboBox::completeTypedText(const QString &text)
         edit->setSelection(text.size(), item.size() - text.size());
         return;
     }
+}
+
+void TComboBox::paintEvent(QPaintEvent *event)
+{
+    QComboBox::paintEvent(event);
+    if (!arrowDrawnByStyle)
+        arrowDrawnByStyle = styleDrawsArrow();
+    if (*arrowDrawnByStyle)
+        return;
+    QStyleOptionComboBox comboBoxOption;
+    initStyleOption(&comboBoxOption);
+    QStyleOption arrowOption;
+    arrowOption.initFrom(this);
+    arrowOption.rect = style()->subControlRect(QStyle::CC_ComboBox, &comboBoxOption,
+                                               QStyle::SC_ComboBoxArrow, this);
+    QPainter painter(this);
+    style()->drawPrimitive(QStyle::PE_IndicatorArrowDown, &arrowOption, &painter, this);
+}
+
+void TComboBox::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::StyleChange)
+        arrowDrawnByStyle.reset();
+    QComboBox::changeEvent(event);
+}
+
+void TComboBox::resizeEvent(QResizeEvent *event)
+{
+    arrowDrawnByStyle.reset();
+    QComboBox::resizeEvent(event);
+}
+
+// Some styles leave the arrow out of an editable drop-down list lower than they would draw it
+// (Adwaita, below 29 pixels, as the selector is at 100 %). Whether this one does is seen by
+// drawing the control with and without its arrow and comparing where the arrow would be.
+bool TComboBox::styleDrawsArrow() const
+{
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    const QRect arrow =
+        style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, this);
+    const auto drawn = [&](QStyle::SubControls parts) {
+        QImage image(size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        option.subControls = parts;
+        style()->drawComplexControl(QStyle::CC_ComboBox, &option, &painter, this);
+        return image.copy(arrow);
+    };
+    const QStyle::SubControls all = QStyle::SC_All;
+    return drawn(all) != drawn(all & ~QStyle::SC_ComboBoxArrow);
 }
 
 // Choosing an item would overwrite the edit part with the item's text.

@@ -9,6 +9,7 @@
 #include <QTextLayout>
 #include <QWidget>
 #include <memory>
+#include <optional>
 
 #include "JPEGImage.h"
 
@@ -89,7 +90,8 @@ protected:
 // A drop-down list whose edit part takes any text and keeps it as typed. While typing, the
 // rest of the first item that starts with the typed text (in any case) is appended and
 // selected. Backspace and Delete delete without completing again and clear the selected
-// item. Text put in any other way, pasted or undone, is left as it is.
+// item. Text put in any other way, pasted or undone, is left as it is. Its drop-down arrow is
+// shown at any height, in every style.
 class TComboBox : public QComboBox
 {
     Q_OBJECT
@@ -101,6 +103,9 @@ protected:
     // part; what each one does to the text is noted here, before the edit part changes it.
     void keyPressEvent(QKeyEvent *event) override;
     void inputMethodEvent(QInputMethodEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     enum class TextEdit { Other, Typing, Deleting };
@@ -109,8 +114,12 @@ private:
     void handleTextEdited(const QString &text);
     void completeTypedText(const QString &text);
     void setItemIndexKeepingText(int index);
+    [[nodiscard]] bool styleDrawsArrow() const;
 
     TextEdit editInProgress = TextEdit::Other;
+    // Whether the style draws the arrow at the current size: found at the first paint after
+    // a change of size or style.
+    std::optional<bool> arrowDrawnByStyle;
 };
 
 // A single-line entry that takes any text and selects it all whenever the focus arrives

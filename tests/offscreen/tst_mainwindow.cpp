@@ -8,8 +8,13 @@
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QInputMethodEvent>
+#include <QScopeGuard>
 #include <QSignalSpy>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTest>
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -109,6 +114,8 @@ private slots:
     void selectorTyping();
     void selectorCompletesOnlyTyping_data();
     void selectorCompletesOnlyTyping();
+    void selectorShowsItsArrowInEveryStyle_data();
+    void selectorShowsItsArrowInEveryStyle();
     void entrySelectsAllWhenFocusArrives_data();
     void entrySelectsAllWhenFocusArrives();
     void entryMenuIsInTheDesktopFont();
@@ -477,6 +484,48 @@ void tst_MainWindow::selectorCompletesOnlyTyping()
     }
     QCOMPARE(selector->currentText(), text);
     QCOMPARE(selector->lineEdit()->selectedText(), selected);
+}
+
+void tst_MainWindow::selectorShowsItsArrowInEveryStyle_data()
+{
+    QTest::addColumn<QString>("styleName");
+    QTest::newRow("Fusion") << "Fusion";
+    QTest::newRow("Windows") << "Windows";
+    // Adwaita leaves the arrow out of an editable list lower than 29 pixels.
+    QTest::newRow("Adwaita") << "Adwaita";
+    QTest::newRow("Adwaita-Dark, light on dark") << "Adwaita-Dark";
+}
+
+// At its designed height, the selector's arrow is drawn where the style places it: seen as ink,
+// pixels far from the middle grey level of that place.
+void tst_MainWindow::selectorShowsItsArrowInEveryStyle()
+{
+    QFETCH(QString, styleName);
+    const QString styleBefore = QApplication::style()->name();
+    const auto restoreStyle = qScopeGuard([&] { QApplication::setStyle(styleBefore); });
+    QVERIFY2(QApplication::setStyle(styleName), qPrintable(styleName + " is not installed"));
+
+    TComboBox *selector = Form1->ComboBox1;
+    QStyleOptionComboBox option;
+    option.initFrom(selector);
+    option.editable = true;
+    const QRect arrow = selector->style()->subControlRect(QStyle::CC_ComboBox, &option,
+                                                          QStyle::SC_ComboBoxArrow, selector);
+    const QImage place = selector->grab(arrow).toImage().convertToFormat(QImage::Format_Grayscale8);
+    QList<int> levels;
+    for (int y = 0; y < place.height(); ++y) {
+        for (int x = 0; x < place.width(); ++x)
+            levels.append(qGray(place.pixel(x, y)));
+    }
+    std::nth_element(levels.begin(), levels.begin() + levels.size() / 2, levels.end());
+    const int middle = levels[levels.size() / 2];
+    const auto ink = std::count_if(levels.cbegin(), levels.cend(),
+                                   [middle](int level) { return std::abs(level - middle) > 64; });
+    // A down arrow of the size these styles draw covers a dozen pixels or more.
+    QVERIFY2(
+        ink >= 12,
+        qPrintable(
+            QString("%1 pixels of ink in %2x%3").arg(ink).arg(arrow.width()).arg(arrow.height())));
 }
 
 void tst_MainWindow::entrySelectsAllWhenFocusArrives_data()
