@@ -54,6 +54,9 @@ void tst_WindowManagers::addWindowManagerRows() const
     QTest::newRow("openbox") << u"openbox"_s;
     // Unframes a window it no longer manages at its frame's place.
     QTest::newRow("metacity") << u"metacity"_s;
+    QTest::newRow("marco, metacity's descendant") << u"marco"_s;
+    // Has a taskbar of its own, where any window it is not told to skip gets a button.
+    QTest::newRow("icewm") << u"icewm"_s;
 }
 
 void tst_WindowManagers::startUnder(const QString &windowManager)

@@ -10,12 +10,15 @@ namespace {
 
 constexpr int startTimeoutMs = 30000;
 
-// Each window manager on its own, with no session manager to register with; metacity draws
-// its frames itself, without a compositor.
+// Each window manager on its own, with no session manager to register with (icewm registers
+// only when given a client id); metacity and marco draw their frames themselves, without a
+// compositor.
 QStringList windowManagerArguments(const QString &name)
 {
-    if (name == u"metacity")
+    if (name == u"metacity" || name == u"marco")
         return {u"--sm-disable"_s, u"--no-composite"_s};
+    if (name == u"icewm")
+        return {};
     return {u"--sm-disable"_s};
 }
 
