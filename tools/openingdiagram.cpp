@@ -9,13 +9,11 @@
 #include <cmath>
 #include <numbers>
 
+using namespace OpeningDiagram;
+
 namespace {
 
 constexpr QSize pictureSize(450, 596);
-constexpr int lightGrey = 225;
-constexpr int midGrey = 178;
-constexpr int darkGrey = 105;
-constexpr int white = 255;
 constexpr qreal outlineWidth = 2;
 
 QColor grey(int level)
@@ -92,20 +90,6 @@ void drawElevation(QPainter &painter)
 
 // Section: a horizontal cut through wall and unit seen from above, outside at the bottom.
 // Everything is drawn for the left jamb; the right jamb is its mirror image.
-
-// The edges of the left jamb that the section's dimensions measure.
-constexpr int masonryEdge = 144; // inner face of the outer wall skin
-constexpr int casingEdge = 150;  // outer end of the exterior casing
-constexpr int roughEdge = 164;   // inner face of the wall framing
-constexpr int unitEdge = 170;    // outside of the unit frame
-
-// Column x of the left jamb lies at column mirrorSum - x on the right.
-constexpr int mirrorSum = 553;
-
-constexpr int mirrored(int column)
-{
-    return mirrorSum - column;
-}
 
 constexpr QRect wallLining = box(112, 434, roughEdge, 441);    // room side
 constexpr QRect wallSheathing = box(112, 482, roughEdge, 488); // outside of the framing
@@ -188,9 +172,8 @@ void drawFrame(QPainter &painter)
 }
 
 // The sash holds the glass in a slot between its glazing beads.
-constexpr int glassFaces[] = {484, 491}; // rows of the glass's two faces
-constexpr int glassEdge = 198;           // column where the glass sits in the sash
-constexpr int grilleCapDepth = 5;        // rows each grille cap stands off its face of the glass
+constexpr int glassEdge = 198;    // column where the glass sits in the sash
+constexpr int grilleCapDepth = 5; // rows each grille cap stands off its face of the glass
 
 void drawSash(QPainter &painter)
 {
