@@ -6,16 +6,11 @@
 
 #include <iterator>
 
+using namespace ResultsTable;
+
 namespace {
 
 constexpr QSize pictureSize(647, 407);
-const QColor darkCell(0x23, 0x1F, 0x20);
-const QColor headerCell(0xDD, 0xDD, 0xDD);
-const QColor separatorBetweenDarkCells(0x8F, 0x8B, 0x8C);
-
-// Pixel columns and rows of the table's 1-pixel lines, border included.
-constexpr int columnLines[] = {35, 286, 450, 617};
-constexpr int rowLines[] = {20, 65, 129, 193, 258, 322, 387};
 
 enum Column { NameColumn, WidthColumn, HeightColumn };
 enum Row { TitleRow, HeaderRow, FirstResultRow };
