@@ -53,13 +53,19 @@ void tst_WorkArea::mainWindowFitsTheWorkArea_data()
     QTest::addColumn<int>("panelThickness");
     // Whether the window fits above the smallest legible scale.
     QTest::addColumn<bool>("fits");
+    QTest::addColumn<QString>("windowManager");
 
     QTest::newRow("1920 x 1080 at 150 % over a 48-pixel bottom panel")
-        << QSize(1920, 1080) << 1.5 << int(Panel::Bottom) << 48 << true;
+        << QSize(1920, 1080) << 1.5 << int(Panel::Bottom) << 48 << true << u"openbox"_s;
     QTest::newRow("1366 x 768 at 100 % under a 40-pixel top panel")
-        << QSize(1366, 768) << 1.0 << int(Panel::Top) << 40 << true;
+        << QSize(1366, 768) << 1.0 << int(Panel::Top) << 40 << true << u"openbox"_s;
+    // These two shrink a window taller than the work area themselves, cutting off its bottom.
+    QTest::newRow("1366 x 768 at 100 % under a 40-pixel top panel, metacity")
+        << QSize(1366, 768) << 1.0 << int(Panel::Top) << 40 << true << u"metacity"_s;
+    QTest::newRow("1366 x 768 at 100 % under a 40-pixel top panel, marco")
+        << QSize(1366, 768) << 1.0 << int(Panel::Top) << 40 << true << u"marco"_s;
     QTest::newRow("1920 x 1080 at 200 %: the smallest legible scale")
-        << QSize(1920, 1080) << 2.0 << int(Panel::Bottom) << 48 << false;
+        << QSize(1920, 1080) << 2.0 << int(Panel::Bottom) << 48 << false << u"openbox"_s;
 }
 
 void tst_WorkArea::mainWindowFitsTheWorkArea()
@@ -69,9 +75,10 @@ void tst_WorkArea::mainWindowFitsTheWorkArea()
     QFETCH(int, panelEdge);
     QFETCH(int, panelThickness);
     QFETCH(bool, fits);
+    QFETCH(QString, windowManager);
 
     server.emplace();
-    QVERIFY2(server->start(screen), qPrintable(server->errorString()));
+    QVERIFY2(server->start(screen, windowManager), qPrintable(server->errorString()));
     display.emplace(server->displayName());
     QTRY_VERIFY_WITH_TIMEOUT(display->hasWindowManager(), timeoutMs);
     panel.emplace();
