@@ -491,9 +491,11 @@ void tst_MainWindow::selectorShowsItsArrowInEveryStyle_data()
     QTest::addColumn<QString>("styleName");
     QTest::newRow("Fusion") << "Fusion";
     QTest::newRow("Windows") << "Windows";
-    // Adwaita leaves the arrow out of an editable list lower than 29 pixels.
+    // Adwaita's styles leave the arrow out of an editable list lower than 29 pixels.
     QTest::newRow("Adwaita") << "Adwaita";
     QTest::newRow("Adwaita-Dark, light on dark") << "Adwaita-Dark";
+    QTest::newRow("Adwaita-HighContrast") << "Adwaita-HighContrast";
+    QTest::newRow("Adwaita-HighContrastInverse, light on dark") << "Adwaita-HighContrastInverse";
 }
 
 // At its designed height, the selector's arrow is drawn where the style places it: seen as ink,
