@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <grp.h>
@@ -112,6 +113,9 @@ private:
 
     XServer server;
     std::optional<X11Display> display;
+    // Where nobody can run the program from: a clone in root's home folder is out of its reach.
+    QTemporaryDir nobodysFolder;
+    QString nobodysProgram;
     QMap<int, ProgramSizes> sizesAt; // by screen scale, in per cent
 };
 
@@ -124,6 +128,16 @@ void tst_MemoryLimits::initTestCase()
     QVERIFY2(server.start(QSize(2560, 1920)), qPrintable(server.errorString()));
     display.emplace(server.displayName());
     QTRY_VERIFY_WITH_TIMEOUT(display->hasWindowManager(), timeoutMs);
+    if (geteuid() == 0) {
+        QVERIFY2(nobodysFolder.isValid(), qPrintable(nobodysFolder.errorString()));
+        nobodysProgram = nobodysFolder.filePath(QStringLiteral("morvalen"));
+        const QFile::Permissions everyoneRuns = QFile::ReadOwner | QFile::WriteOwner
+            | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther
+            | QFile::ExeOther;
+        QVERIFY(QFile::copy(programPath, nobodysProgram));
+        QVERIFY(QFile::setPermissions(nobodysProgram, everyoneRuns));
+        QVERIFY(QFile::setPermissions(nobodysFolder.path(), everyoneRuns));
+    }
 
     for (const int percent : {100, 200}) {
         LimitedProgram program(RLIMIT_AS, 0);
@@ -212,6 +226,8 @@ void tst_MemoryLimits::worksOrSaysWhyNot()
     QFETCH(bool, mustSayWhyNot);
     if (limit > 0 && resource != RLIMIT_NPROC)
         qInfo("limit: %lld MiB", limit / (kibibyte * kibibyte));
+    if (resource == RLIMIT_NPROC && geteuid() != 0)
+        QSKIP("The limit binds only a user with no other processes: running as nobody takes root");
 
     bool worked = false;
     const QString fault = runUnder(resource, limit, percent, &worked);
@@ -226,7 +242,12 @@ QString tst_MemoryLimits::runUnder(int resource, qint64 limit, int percent, bool
 {
     LimitedProgram program(resource, limit);
     program.setProcessEnvironment(environmentAt(percent));
-    program.start(programPath, {});
+    if (resource == RLIMIT_NPROC) {
+        program.setWorkingDirectory(nobodysFolder.path());
+        program.start(nobodysProgram, {});
+    } else {
+        program.start(programPath, {});
+    }
     if (!program.waitForStarted(timeoutMs))
         return program.errorString();
 
