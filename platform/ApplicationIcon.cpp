@@ -10,25 +10,22 @@ namespace {
 
 constexpr int titleBarSide = 48;
 
-QList<QImage> readImages(const QString &resourceFolder)
-{
-    QList<QImage> images;
-    const QDir folder(resourceFolder);
-    for (const QString &name : folder.entryList(QDir::Files)) {
-        const QResource image(folder.filePath(name));
-        Q_ASSERT(image.compressionAlgorithm() == QResource::NoCompression);
-        const int side = int(std::lround(std::sqrt(image.size() / 4.0)));
-        images.append(QImage(image.data(), side, side, QImage::Format_RGBA8888));
-    }
-    std::ranges::sort(images, {}, &QImage::width);
-    return images;
-}
-
 } // namespace
 
-const QList<QImage> &applicationIconImages()
+QList<QImage> applicationIconImages()
 {
-    static const QList<QImage> images = readImages(QStringLiteral(MORVALEN_ICON_RESOURCES));
+    QList<QImage> images;
+    const QDir folder(QStringLiteral(MORVALEN_ICON_RESOURCES));
+    for (const QString &name : folder.entryList(QDir::Files)) {
+        // Each image owns its unpacked pixels, which go with the last copy of the image.
+        auto *pixels = new QByteArray(QResource(folder.filePath(name)).uncompressedData());
+        const int side = int(std::lround(std::sqrt(pixels->size() / 4.0)));
+        images.append(QImage(
+            reinterpret_cast<const uchar *>(pixels->constData()), side, side,
+            QImage::Format_RGBA8888, [](void *owned) { delete static_cast<QByteArray *>(owned); },
+            pixels));
+    }
+    std::ranges::sort(images, {}, &QImage::width);
     return images;
 }
 
