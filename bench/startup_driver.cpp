@@ -1,8 +1,9 @@
 // Times start-up and the Results window, and reads the peak memory, of the program against a
 // peer written in plain Qt Widgets (plain_qt_windows) and the toolkit's own floor (startup_floor:
 // one window of the main window's size with one label in it), and of the program at ratio 2
-// (QT_SCALE_FACTOR=2) against itself at ratio 1. They take turns, many times, on the X display
-// named by DISPLAY, which must have a window manager running and room for the windows at ratio 2.
+// (QT_SCALE_FACTOR=2) against itself at ratio 1, beside the floor and plain Qt at ratio 2. They
+// take turns, many times, on the X display named by DISPLAY, which must have a window manager
+// running and room for the windows at ratio 2.
 //
 // Start-up is the time from starting the process to its first paint reaching the X server; the
 // Results window's is the time from Return, pressed through XTEST while the main window is
@@ -482,7 +483,15 @@ struct Samples
     }
 };
 
-enum ProgramIndex { Floor, PlainQt, Morvalen, MorvalenAtRatio2, ProgramCount };
+enum ProgramIndex {
+    Floor,
+    PlainQt,
+    Morvalen,
+    FloorAtRatio2,
+    PlainQtAtRatio2,
+    MorvalenAtRatio2,
+    ProgramCount
+};
 
 using RoundSamples = std::array<Sample, ProgramCount>;
 
@@ -525,6 +534,8 @@ void printTable(const std::array<Samples, ProgramCount> &samples, int failedRoun
     const Samples &floor = samples[Floor];
     const Samples &plainQt = samples[PlainQt];
     const Samples &morvalen = samples[Morvalen];
+    const Samples &floorAtRatio2 = samples[FloorAtRatio2];
+    const Samples &plainQtAtRatio2 = samples[PlainQtAtRatio2];
     const Samples &ratio2 = samples[MorvalenAtRatio2];
     std::printf("# Medians of %zu rounds, each program once a round, [with the 95 %% confidence "
                 "interval of the median].\n",
@@ -532,15 +543,22 @@ void printTable(const std::array<Samples, ProgramCount> &samples, int failedRoun
     std::printf("# Rounds that failed, timed out, and are left out: %d.\n", failedRounds);
     std::printf("# Ratio: Morvalen over plain Qt; at ratio 2 (QT_SCALE_FACTOR=2), over Morvalen at "
                 "ratio 1.\n");
+    // The toolkit's own growth bounds the program's: at ratio 2 every window has four times the
+    // pixels to fill and hand to the X server.
+    std::printf("# At ratio 2, start-up takes %.2fx its time at ratio 1 for the toolkit floor and "
+                "%.2fx for plain Qt.\n",
+                median(floorAtRatio2.startupMs) / median(floor.startupMs),
+                median(plainQtAtRatio2.startupMs) / median(plainQt.startupMs));
     printRow("start-up to first paint, ms", &floor.startupMs, &plainQt.startupMs,
              morvalen.startupMs, plainQt.startupMs, startupAim);
     printRow("Return to Results' first paint, ms", nullptr, &plainQt.resultsMs, morvalen.resultsMs,
              plainQt.resultsMs, resultsAim);
     printRow("peak memory, MiB", &floor.peakMiB, &plainQt.peakMiB, morvalen.peakMiB,
              plainQt.peakMiB, memoryAim);
-    printRow("at ratio 2: start-up to first paint, ms", nullptr, nullptr, ratio2.startupMs,
-             morvalen.startupMs, ratio2StartupAim);
-    printRow("at ratio 2: peak memory, MiB", nullptr, nullptr, ratio2.peakMiB, morvalen.peakMiB);
+    printRow("at ratio 2: start-up to first paint, ms", &floorAtRatio2.startupMs,
+             &plainQtAtRatio2.startupMs, ratio2.startupMs, morvalen.startupMs, ratio2StartupAim);
+    printRow("at ratio 2: peak memory, MiB", &floorAtRatio2.peakMiB, &plainQtAtRatio2.peakMiB,
+             ratio2.peakMiB, morvalen.peakMiB);
 }
 
 } // namespace
@@ -556,6 +574,8 @@ int main(int argc, char **argv)
         Program{MORVALEN_STARTUP_FLOOR, false},
         Program{MORVALEN_PLAIN_QT_PEER, true},
         Program{MORVALEN_PROGRAM, true},
+        Program{MORVALEN_STARTUP_FLOOR, false, "QT_SCALE_FACTOR=2"},
+        Program{MORVALEN_PLAIN_QT_PEER, true, "QT_SCALE_FACTOR=2"},
         Program{MORVALEN_PROGRAM, true, "QT_SCALE_FACTOR=2"},
     };
     try {
