@@ -1,6 +1,5 @@
 #include "Forms.h"
 
-#include "ApplicationIcon.h"
 #include "Controls.h"
 #include "ErrorReports.h"
 #include "Placement.h"
@@ -412,7 +411,7 @@ void TForm::prepareNativeWindow()
         return;
     create();
     // The native window keeps the icon for the window's life.
-    setIconImages(windowHandle(), applicationIconImages());
+    setApplicationIcon(windowHandle());
     nativeWindowPrepared = true;
 }
 

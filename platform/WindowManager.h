@@ -4,8 +4,6 @@
 #pragma once
 
 #include <QByteArray>
-#include <QImage>
-#include <QList>
 
 class QWindow;
 
@@ -13,10 +11,11 @@ class QWindow;
 // for the close box, the window menu and Alt+F4.
 bool isCloseRequest(const QByteArray &eventType, const void *message);
 
-// Gives the window manager the window's icon as these images, each at its own size
-// (_NET_WM_ICON), from which it takes the size it shows. Qt would give it the images resampled
-// at a device pixel ratio above 1, and convert each of them twice for every window it makes.
-void setIconImages(QWindow *window, const QList<QImage> &images);
+// Gives the window manager the window's icon as the application icon's images, each at its own
+// size (_NET_WM_ICON), from which it takes the size it shows. Qt would give it the images
+// resampled at a device pixel ratio above 1, and convert each of them twice for every window it
+// makes.
+void setApplicationIcon(QWindow *window);
 
 // Keeps the window, which is not shown yet, off the taskbar and the pager
 // (_NET_WM_STATE_SKIP_TASKBAR and _SKIP_PAGER): the window manager drops a window's states

@@ -1,5 +1,6 @@
 #include "WindowManager.h"
 
+#include "ApplicationIcon.h"
 #include "ShowState.h"
 
 #include <QGuiApplication>
@@ -86,19 +87,18 @@ bool isCloseRequest(const QByteArray &eventType, const void *message)
 #endif
 }
 
-void setIconImages(QWindow *window, const QList<QImage> &images)
+void setApplicationIcon(QWindow *window)
 {
 #if QT_CONFIG(xcb)
     xcb_connection_t *connection = x11Connection();
     if (!connection || !window)
         return;
     static const xcb_atom_t icon = internedAtom(connection, "_NET_WM_ICON");
-    const std::vector<quint32> numbers = netWmIcon(images);
+    const std::vector<quint32> numbers = netWmIcon(applicationIconImages());
     xcb_change_property(connection, XCB_PROP_MODE_REPLACE, xcb_window_t(window->winId()), icon,
                         XCB_ATOM_CARDINAL, 32, uint32_t(numbers.size()), numbers.data());
 #else
     Q_UNUSED(window);
-    Q_UNUSED(images);
 #endif
 }
 

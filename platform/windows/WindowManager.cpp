@@ -13,7 +13,7 @@ bool isCloseRequest(const QByteArray &eventType, const void *message)
     return windowMessage->message == WM_CLOSE;
 }
 
-void setIconImages(QWindow *, const QList<QImage> &)
+void setApplicationIcon(QWindow *)
 {
     // Windows takes a window's icons from the application's icon, at each size it draws.
 }
