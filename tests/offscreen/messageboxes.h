@@ -17,6 +17,7 @@ struct SeenMessageBox
     QMessageBox::StandardButtons buttons;
     QWidget *owner = nullptr;
     QFont textFont;
+    QList<QSize> windowIconSizes;
 };
 
 class MessageBoxCloser : public QObject
@@ -39,7 +40,8 @@ private:
             return;
         const auto *textLabel = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
         seen.append({box->windowTitle(), box->text(), box->icon(), box->standardButtons(),
-                     box->parentWidget(), textLabel ? textLabel->font() : QFont()});
+                     box->parentWidget(), textLabel ? textLabel->font() : QFont(),
+                     box->windowIcon().availableSizes()});
         if (onSeen)
             onSeen(seen.last());
         if (QAbstractButton *ok = box->button(QMessageBox::Ok))

@@ -116,6 +116,8 @@ void tst_Application::failingHandlerIsShownAndTheLoopGoesOn()
         QCOMPARE(seen.buttons, QMessageBox::Ok);
         QCOMPARE(seen.owner, form);
         QCOMPARE(seen.textFont, QFontDatabase::systemFont(QFontDatabase::GeneralFont));
+        // The application icon's images that serve a title bar.
+        QCOMPARE(seen.windowIconSizes, QList<QSize>({{16, 16}, {32, 32}, {48, 48}}));
     }
 }
 
