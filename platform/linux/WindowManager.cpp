@@ -105,7 +105,7 @@ void setApplicationIcon(QWindow *window)
 int startShowCommand()
 {
     // An X desktop starts its programs in no particular state.
-    return SW_SHOWNORMAL;
+    return swShowNormal;
 }
 
 void keepOffTaskbar(QWindow *window)

@@ -2,7 +2,6 @@
 #include "WindowManager.h"
 #include "ShowState.h"
 
-// After the program's own headers: they name the show commands by Windows' numbers.
 #include <windows.h>
 
 bool isCloseRequest(const QByteArray &eventType, const void *message)
