@@ -6,18 +6,14 @@
 #include <QGuiApplication>
 #include <QWindow>
 #include <QtEndian>
-
-#if QT_CONFIG(xcb)
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 #include <xcb/xcb.h>
-#endif
 
 namespace {
 
-#if QT_CONFIG(xcb)
 xcb_atom_t internedAtom(xcb_connection_t *connection, const char *name)
 {
     const xcb_intern_atom_cookie_t cookie =
@@ -60,13 +56,11 @@ std::vector<quint32> netWmIcon(const QList<QImage> &images)
     }
     return numbers;
 }
-#endif
 
 } // namespace
 
 bool isCloseRequest(const QByteArray &eventType, const void *message)
 {
-#if QT_CONFIG(xcb)
     xcb_connection_t *connection = x11Connection();
     if (!connection || eventType != "xcb_generic_event_t")
         return false;
@@ -80,16 +74,10 @@ bool isCloseRequest(const QByteArray &eventType, const void *message)
     const auto *request = static_cast<const xcb_client_message_event_t *>(message);
     return request->format == 32 && request->type == protocols
         && request->data.data32[0] == deleteWindow;
-#else
-    Q_UNUSED(eventType);
-    Q_UNUSED(message);
-    return false;
-#endif
 }
 
 void setApplicationIcon(QWindow *window)
 {
-#if QT_CONFIG(xcb)
     xcb_connection_t *connection = x11Connection();
     if (!connection || !window)
         return;
@@ -97,9 +85,6 @@ void setApplicationIcon(QWindow *window)
     const std::vector<quint32> numbers = netWmIcon(applicationIconImages());
     xcb_change_property(connection, XCB_PROP_MODE_REPLACE, xcb_window_t(window->winId()), icon,
                         XCB_ATOM_CARDINAL, 32, uint32_t(numbers.size()), numbers.data());
-#else
-    Q_UNUSED(window);
-#endif
 }
 
 int startShowCommand()
@@ -110,7 +95,6 @@ int startShowCommand()
 
 void keepOffTaskbar(QWindow *window)
 {
-#if QT_CONFIG(xcb)
     xcb_connection_t *connection = x11Connection();
     if (!connection || !window)
         return;
@@ -134,7 +118,4 @@ void keepOffTaskbar(QWindow *window)
     }
     xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, state, XCB_ATOM_ATOM, 32,
                         uint32_t(states.size()), states.data());
-#else
-    Q_UNUSED(window);
-#endif
 }
