@@ -14,6 +14,3 @@ enum TShowCommand {
 
 // Maximised for swShowMaximized, minimised for swShowMinNoActive, normal for any other.
 Qt::WindowStates startWindowState(int showCommand);
-
-// The show command the process was started with; swShowNormal where the desktop gives none.
-int startShowCommand();

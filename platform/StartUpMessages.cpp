@@ -2,6 +2,7 @@
 
 #include "ProgramName.h"
 #include "Session.h"
+#include "System.h"
 
 #include <QRegularExpression>
 #include <cstdio>

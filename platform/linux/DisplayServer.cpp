@@ -1,6 +1,6 @@
 // The X server of a display on this machine, asked directly over its socket: Qt, when a server
 // refuses it, says only that it could not connect.
-#include "StartUpMessages.h"
+#include "System.h"
 
 #include <cstdio>
 #include <cstdlib>

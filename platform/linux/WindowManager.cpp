@@ -1,4 +1,6 @@
-#include "WindowManager.h"
+// What the program says to an X11 window manager and hears from it, over Qt's own connection to
+// the X server.
+#include "System.h"
 
 #include "ApplicationIcon.h"
 #include "ShowState.h"

@@ -1,6 +1,6 @@
 // Qt on Windows draws on the desktop it runs in and opens no display, so no server can refuse
 // it.
-#include "StartUpMessages.h"
+#include "System.h"
 
 QString xServerRefusal(const QString &)
 {

@@ -1,6 +1,5 @@
 // What the program hears from the Windows desktop it runs on.
-#include "WindowManager.h"
-#include "ShowState.h"
+#include "System.h"
 
 #include <windows.h>
 
