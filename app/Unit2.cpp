@@ -14,7 +14,8 @@ const TFormDefinition Form2Definition{
     .Position = poMainFormCenter,
     .AutoSize = true,
     .Controls = {
-        {.Name = QStringLiteral("Image1"), .Kind = TControlKind::Image,
+        {.Name = QStringLiteral("Image1"), .Field = &TForm2::Image1,
+         .Kind = TControlKind::Image,
          .Left = 0, .Top = 0, .Width = 647, .Height = 407,
          .Picture = QStringLiteral(":/pictures/results-table.jpg")},
     },
@@ -25,7 +26,6 @@ TForm2::TForm2(QWidget *Owner)
     : TForm(Owner)
 {
     loadDefinition(Form2Definition);
-    bind(Image1, "Image1");
 
     // The table is a picture; a screen reader reads what it shows from here.
     Image1->setAccessibleName(QStringLiteral("Results"));

@@ -8,12 +8,12 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
-#include <QMetaMethod>
 #include <QPointer>
 #include <QScreen>
 #include <QWindow>
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 #include <utility>
 
 namespace {
@@ -79,7 +79,15 @@ void TForm::loadDefinition(const TFormDefinition &formDefinition)
     setFont(toQFont(scaledFont(definition.Font, scale)));
     std::vector<std::pair<int, QWidget *>> focusableControls;
     for (const TControlDefinition &controlDefinition : definition.Controls) {
+        if (findChild<QWidget *>(controlDefinition.Name, Qt::FindDirectChildrenOnly)) {
+            throw std::logic_error("The window defines two controls named "
+                                   + controlDefinition.Name.toStdString());
+        }
         QWidget *control = createControl(controlDefinition, scale);
+        if (!controlDefinition.Field.assign(*this, control)) {
+            throw std::logic_error("The window has no field of its kind for the control "
+                                   + controlDefinition.Name.toStdString());
+        }
         controls.emplace_back(&controlDefinition, control);
         if (controlDefinition.TabOrder >= 0)
             focusableControls.emplace_back(controlDefinition.TabOrder, control);
@@ -200,8 +208,8 @@ QWidget *TForm::createButton(const TControlDefinition &definition, const TDesign
     auto *button = new TButton(this);
     addControl(button, definition, scale);
     button->setText(definition.Caption);
-    if (!definition.OnClick.isEmpty())
-        bindClick(button, definition.OnClick);
+    if (definition.OnClick)
+        bindClick(button, definition);
     return button;
 }
 
@@ -223,20 +231,18 @@ QWidget *TForm::createEdit(const TControlDefinition &definition, const TDesignSc
     return edit;
 }
 
-void TForm::bindClick(QAbstractButton *button, const QString &handlerName)
+void TForm::bindClick(QAbstractButton *button, const TControlDefinition &definition)
 {
-    const QByteArray signature = QMetaObject::normalizedSignature(
-        (handlerName + QStringLiteral("(QObject*)")).toLatin1().constData());
-    const int methodIndex = metaObject()->indexOfMethod(signature.constData());
-    if (methodIndex < 0)
-        throw std::logic_error("The window has no handler " + handlerName.toStdString());
-    const QMetaMethod handler = metaObject()->method(methodIndex);
+    const std::function<void(QObject *)> handler = definition.OnClick.boundTo(*this);
+    if (!handler) {
+        throw std::logic_error("The window has no handler for the control "
+                               + definition.Name.toStdString());
+    }
     connect(button, &QAbstractButton::clicked, this, [this, button, handler] {
-        QObject *sender = button;
-        // Called directly, the handler runs inside this call, so an exception it throws
-        // reaches the catch below without crossing Qt's event dispatch.
+        // The handler runs inside this call, so an exception it throws reaches the catch below
+        // without crossing Qt's event dispatch.
         try {
-            handler.invoke(this, Qt::DirectConnection, Q_ARG(QObject *, sender));
+            handler(button);
         } catch (const std::exception &error) {
             showException(error);
         }

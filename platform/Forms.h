@@ -5,7 +5,6 @@
 
 #include <QMargins>
 #include <QWidget>
-#include <stdexcept>
 #include <vector>
 
 class QAbstractButton;
@@ -52,18 +51,9 @@ signals:
     void firstPainted();
 
 protected:
-    // Creates the window's controls and settings. The window's handlers are found by name
-    // among its invokable methods, so this runs in the constructor of the concrete window.
+    // Creates the window's controls and settings, and sets the window's fields and handlers
+    // that the definition names, so this runs in the constructor of the concrete window.
     void loadDefinition(const TFormDefinition &definition);
-
-    // Binds a field of the window to the control of that name in its definition.
-    template <class TControl>
-    void bind(TControl *&field, const char *name) const
-    {
-        field = findChild<TControl *>(QLatin1StringView(name), Qt::FindDirectChildrenOnly);
-        if (!field)
-            throw std::logic_error(std::string("The window's definition has no control ") + name);
-    }
 
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
@@ -92,7 +82,7 @@ private:
     // Scales the window's layout down as far as it takes to fit its screen's work area with
     // this frame, or back up; whether the scale changed.
     bool fitWorkArea(const QMargins &frame);
-    void bindClick(QAbstractButton *button, const QString &handlerName);
+    void bindClick(QAbstractButton *button, const TControlDefinition &definition);
     void orderTabStops(std::vector<std::pair<int, QWidget *>> focusableControls);
     void alignControls();
     QMargins knownOrOwnersFrameMargins() const;

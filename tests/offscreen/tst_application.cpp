@@ -16,9 +16,10 @@ namespace {
 
 const char childModeVariable[] = "TST_APPLICATION_CHILD";
 
-TControlDefinition buttonCalling(const QString &handler)
+TControlDefinition buttonCalling(const TControlField &field, const TClickHandler &handler)
 {
     return {.Name = QStringLiteral("Button1"),
+            .Field = field,
             .Kind = TControlKind::Button,
             .Left = 8,
             .Top = 8,
@@ -40,17 +41,17 @@ public:
     explicit TThrowingForm(QWidget *Owner)
         : TForm(Owner)
     {
-        loadDefinition({.Name = QStringLiteral("ThrowingForm"),
-                        .ClientWidth = 200,
-                        .ClientHeight = 60,
-                        .Controls = {buttonCalling("Button1Click")}});
-        bind(Button1, "Button1");
+        loadDefinition(
+            {.Name = QStringLiteral("ThrowingForm"),
+             .ClientWidth = 200,
+             .ClientHeight = 60,
+             .Controls = {buttonCalling(&TThrowingForm::Button1, &TThrowingForm::Button1Click)}});
     }
 
-    Q_INVOKABLE void Button1Click(QObject *) { fail(); }
+    void Button1Click(QObject *) { fail(); }
 };
 
-// A window whose definition names a handler that the window does not have.
+// A window whose definition names another window's handler.
 class TBrokenForm : public TForm
 {
     Q_OBJECT
@@ -61,7 +62,7 @@ public:
         loadDefinition({.Name = QStringLiteral("BrokenForm"),
                         .ClientWidth = 200,
                         .ClientHeight = 60,
-                        .Controls = {buttonCalling("Missing")}});
+                        .Controls = {buttonCalling({}, &TThrowingForm::Button1Click)}});
     }
 };
 
@@ -133,7 +134,7 @@ void tst_Application::windowThatCannotBeCreatedEndsTheProgram()
     QCOMPARE(child.exitStatus(), QProcess::NormalExit);
     QCOMPARE(child.exitCode(), 1);
     QCOMPARE(child.readAllStandardOutput(),
-             "Application Error\nThe window has no handler Missing.\n");
+             "Application Error\nThe window has no handler for the control Button1.\n");
 }
 
 void tst_Application::failedStartIsSaidInOneLine_data()

@@ -23,13 +23,13 @@ public:
                         .ClientHeight = 130,
                         .Font = font,
                         .Controls = {{.Name = QStringLiteral("Button1"),
+                                      .Field = &TScaledForm::Button1,
                                       .Kind = TControlKind::Button,
                                       .Left = 13,
                                       .Top = 26,
                                       .Width = 130,
                                       .Height = 39,
                                       .Font = TFont{.Name = font.Name, .Height = -26}}}});
-        bind(Button1, "Button1");
     }
 };
 
