@@ -32,6 +32,11 @@ TLabel::TLabel(QWidget *parent)
 void TLabel::setCaption(const QString &caption)
 {
     setText(caption);
+    fitToText();
+}
+
+void TLabel::fitToText()
+{
     layOutText();
     adjustSizeToText();
 }

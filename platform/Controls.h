@@ -23,6 +23,8 @@ public:
     // Sets the text and sizes the label to it, wrapped within its width if word wrap is on.
     // Alignment and word wrap are set before the caption.
     void setCaption(const QString &caption);
+    // Sizes the label to its text again, after its font or width changed.
+    void fitToText();
 
 protected:
     void changeEvent(QEvent *event) override;

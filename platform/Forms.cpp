@@ -133,7 +133,7 @@ void TForm::placeControl(QWidget *control, const TControlDefinition &definition,
             if (const auto room = roomBelow(control->geometry(), designedPlaces(scale, control)))
                 label->setMaximumHeight(*room);
         }
-        label->setCaption(definition.Caption);
+        label->fitToText();
     } else if (auto *image = qobject_cast<TImage *>(control))
         image->setLayoutScale(scale.layout());
 }
@@ -189,8 +189,8 @@ QWidget *TForm::createLabel(const TControlDefinition &definition, const TDesignS
         label->setPalette(palette);
     }
     label->setWordWrap(definition.WordWrap);
-    // Placing a label gives it its caption.
     addControl(label, definition, scale);
+    label->setCaption(definition.Caption);
     return label;
 }
 
