@@ -104,7 +104,9 @@ double fittingLayoutScale(const QSize &client, double devicePixelRatio, const QM
         (workArea.width() - frame.left() - frame.right()) / (client.width() * devicePixelRatio);
     const double heightScale =
         (workArea.height() - frame.top() - frame.bottom()) / (client.height() * devicePixelRatio);
-    return std::clamp(std::min(widthScale, heightScale), minimumLayoutScale, 1.0);
+    // The floor is on the glass: at 200 % half the layout scale of 100 % gives the same pixels.
+    const double floor = std::min(minimumDevicePixelsPerPixel / devicePixelRatio, 1.0);
+    return std::clamp(std::min(widthScale, heightScale), floor, 1.0);
 }
 
 std::optional<int> roomBelow(const QRect &control, const QList<QRect> &others)

@@ -28,13 +28,14 @@ QPoint mainFormCenterPlace(const QRect &mainForm, const QSize &window, const QLi
 // screen's top-left corner and pulled back inside that screen's right and bottom edges.
 QPoint keptPlace(const QRect &lastPlace, const QRect &mainForm, const QList<QRect> &screens);
 
-// Below this layout scale a window's texts would no longer be legible.
-constexpr double minimumLayoutScale = 0.75;
+// With fewer device pixels for each designed pixel, three quarters of their size at 96 dots per
+// inch, a window's texts would no longer be legible.
+constexpr double minimumDevicePixelsPerPixel = 0.75;
 
 // The layout scale at which a window fits its work area: 1 if it fits at the screen's device
-// pixel ratio, else the largest that fits, but never below minimumLayoutScale. The client area
-// is in device-independent pixels at a layout scale of 1, the frame and the work area in
-// device pixels.
+// pixel ratio, else the largest that fits, but never below minimumDevicePixelsPerPixel over the
+// ratio, and never above 1. The client area is in device-independent pixels at a layout scale
+// of 1, the frame and the work area in device pixels.
 double fittingLayoutScale(const QSize &client, double devicePixelRatio, const QMargins &frame,
                           const QSize &workArea);
 

@@ -141,8 +141,10 @@ void tst_Placement::fittingLayoutScale_data()
         << mainWindow << 1.0 << frame << QSize(892, 759) << 737.0 / 738;
     QTest::newRow("150 % over a 48-pixel bottom panel")
         << mainWindow << 1.5 << frame << QSize(1920, 1032) << 1010.0 / 1107;
-    QTest::newRow("200 % on 1920 x 1080: too small even at the floor")
-        << mainWindow << 2.0 << frame << QSize(1920, 1080) << minimumLayoutScale;
+    QTest::newRow("200 % on 1920 x 1080: fits at 1.43 device pixels a pixel")
+        << mainWindow << 2.0 << frame << QSize(1920, 1080) << 1058.0 / 1476;
+    QTest::newRow("200 % over a 48-pixel bottom panel: fits at 1.37 device pixels a pixel")
+        << mainWindow << 2.0 << frame << QSize(1920, 1032) << 1010.0 / 1476;
     QTest::newRow("200 % on 2560 x 1440 over a 64-pixel panel")
         << mainWindow << 2.0 << frame << QSize(2560, 1376) << 1354.0 / 1476;
     QTest::newRow("100 % on 1366 x 768 under a 40-pixel top panel")
@@ -154,9 +156,18 @@ void tst_Placement::fittingLayoutScale_data()
     QTest::newRow("just above the floor")
         << mainWindow << 1.0 << frame << QSize(1920, 22 + 554) << 554.0 / 738;
     QTest::newRow("640 x 480: too small even at the floor")
-        << mainWindow << 1.0 << frame << QSize(640, 480) << minimumLayoutScale;
+        << mainWindow << 1.0 << frame << QSize(640, 480) << 0.75;
     QTest::newRow("only the frame fits: the floor")
-        << mainWindow << 1.0 << frame << QSize(2, 22) << minimumLayoutScale;
+        << mainWindow << 1.0 << frame << QSize(2, 22) << 0.75;
+    // The floor is on the glass: three quarters of a device pixel for each designed pixel.
+    QTest::newRow("just above the floor at 200 %")
+        << mainWindow << 2.0 << frame << QSize(1920, 22 + 554) << 554.0 / 1476;
+    QTest::newRow("640 x 480 at 200 %: the floor, half the scale of 100 %'s")
+        << mainWindow << 2.0 << frame << QSize(640, 480) << 0.375;
+    QTest::newRow("640 x 480 at 150 %: the floor")
+        << mainWindow << 1.5 << frame << QSize(640, 480) << 0.5;
+    QTest::newRow("a ratio below three quarters: never enlarged to the floor")
+        << mainWindow << 0.5 << frame << QSize(320, 240) << 1.0;
     QTest::newRow("a small window on a 250 % screen")
         << QSize(647, 407) << 2.5 << frame << QSize(1920, 1080) << 1.0;
 }
