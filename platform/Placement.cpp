@@ -97,6 +97,33 @@ QPoint keptPlace(const QRect &lastPlace, const QRect &mainForm, const QList<QRec
     return place;
 }
 
+QRect monitorWorkArea(const QRect &monitor, const QSize &desktop, const QList<TStrut> &struts)
+{
+    // Edges past the last pixel, so that a strip reaching over the whole monitor leaves it empty.
+    int left = monitor.left();
+    int top = monitor.top();
+    int right = monitor.left() + monitor.width();
+    int bottom = monitor.top() + monitor.height();
+    const auto overlaps = [&](int x, int y, int width, int height) {
+        return width > 0 && height > 0 && QRect(x, y, width, height).intersects(monitor);
+    };
+    for (const TStrut &strut : struts) {
+        if (overlaps(0, strut.leftStartY, strut.left, strut.leftEndY - strut.leftStartY + 1))
+            left = std::max(left, strut.left);
+        if (overlaps(desktop.width() - strut.right, strut.rightStartY, strut.right,
+                     strut.rightEndY - strut.rightStartY + 1))
+            right = std::min(right, desktop.width() - strut.right);
+        if (overlaps(strut.topStartX, 0, strut.topEndX - strut.topStartX + 1, strut.top))
+            top = std::max(top, strut.top);
+        if (overlaps(strut.bottomStartX, desktop.height() - strut.bottom,
+                     strut.bottomEndX - strut.bottomStartX + 1, strut.bottom))
+            bottom = std::min(bottom, desktop.height() - strut.bottom);
+    }
+    if (left >= right || top >= bottom)
+        return monitor;
+    return QRect(left, top, right - left, bottom - top);
+}
+
 double fittingLayoutScale(const QSize &client, double devicePixelRatio, const QMargins &frame,
                           const QSize &workArea)
 {

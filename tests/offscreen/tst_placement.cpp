@@ -5,6 +5,7 @@
 
 using Screens = QList<QRect>;
 using Rects = QList<QRect>;
+using Struts = QList<TStrut>;
 
 class tst_Placement : public QObject
 {
@@ -16,6 +17,8 @@ private slots:
     void mainFormCenter();
     void keptPlace_data();
     void keptPlace();
+    void monitorWorkArea_data();
+    void monitorWorkArea();
     void fittingLayoutScale_data();
     void fittingLayoutScale();
     void roomBelow_data();
@@ -121,6 +124,74 @@ void tst_Placement::keptPlace()
     QFETCH(Screens, screens);
     QFETCH(QPoint, expected);
     QCOMPARE(::keptPlace(lastPlace, mainForm, screens), expected);
+}
+
+void tst_Placement::monitorWorkArea_data()
+{
+    QTest::addColumn<QRect>("monitor");
+    QTest::addColumn<QSize>("desktop");
+    QTest::addColumn<Struts>("struts");
+    QTest::addColumn<QRect>("expected");
+
+    // A 1366 x 768 laptop with a 1920 x 1080 screen on its right, their tops aligned.
+    const QRect laptop(0, 0, 1366, 768);
+    const QRect external(1366, 0, 1920, 1080);
+    const QSize desktop(3286, 1080);
+    const TStrut laptopTopPanel{.top = 40, .topStartX = 0, .topEndX = 1365};
+    // Along the bottom of the desktop, reaching up past the foot of the shorter monitor.
+    const TStrut laptopBottomPanel{
+        .bottom = 1080 - 768 + 32, .bottomStartX = 0, .bottomEndX = 1365};
+    const TStrut externalBottomPanel{.bottom = 47, .bottomStartX = 1366, .bottomEndX = 3285};
+    const TStrut externalLeftPanel{.left = 1366 + 48, .leftStartY = 0, .leftEndY = 1079};
+
+    QTest::newRow("no panels: the whole monitor") << laptop << desktop << Struts{} << laptop;
+    QTest::newRow("a top panel on the laptop")
+        << laptop << desktop << Struts{laptopTopPanel} << QRect(0, 40, 1366, 728);
+    QTest::newRow("the laptop's panel leaves the other monitor whole")
+        << external << desktop << Struts{laptopTopPanel} << external;
+    QTest::newRow("a bottom panel on the shorter monitor")
+        << laptop << desktop << Struts{laptopBottomPanel} << QRect(0, 0, 1366, 736);
+    QTest::newRow("a bottom panel on the external monitor")
+        << external << desktop << Struts{laptopTopPanel, externalBottomPanel}
+        << QRect(1366, 0, 1920, 1033);
+    QTest::newRow("a panel on each monitor: the laptop's own")
+        << laptop << desktop << Struts{laptopTopPanel, externalBottomPanel}
+        << QRect(0, 40, 1366, 728);
+    QTest::newRow("a left panel on the right monitor")
+        << external << desktop << Struts{externalLeftPanel} << QRect(1414, 0, 1872, 1080);
+    QTest::newRow("a right panel on the left monitor")
+        << laptop << desktop << Struts{{.right = 1920 + 60, .rightStartY = 0, .rightEndY = 767}}
+        << QRect(0, 0, 1306, 768);
+    QTest::newRow("two panels at one edge: the deeper")
+        << laptop << desktop << Struts{laptopTopPanel, {.top = 24, .topStartX = 0, .topEndX = 1365}}
+        << QRect(0, 40, 1366, 728);
+    QTest::newRow("a strip along part of the monitor's edge counts")
+        << laptop << desktop << Struts{{.top = 30, .topStartX = 600, .topEndX = 700}}
+        << QRect(0, 30, 1366, 738);
+    QTest::newRow("a strip ending one pixel before the monitor")
+        << external << desktop << Struts{{.top = 30, .topStartX = 0, .topEndX = 1365}} << external;
+    QTest::newRow("a strip starting at the monitor's last pixel")
+        << laptop << desktop << Struts{{.top = 30, .topStartX = 1365, .topEndX = 2000}}
+        << QRect(0, 30, 1366, 738);
+    QTest::newRow("a strip reaching only the space under the shorter monitor")
+        << laptop << desktop << Struts{{.bottom = 200, .bottomStartX = 0, .bottomEndX = 1365}}
+        << laptop;
+    QTest::newRow("strips covering the whole monitor: the whole monitor")
+        << laptop << desktop << Struts{{.top = 800, .topStartX = 0, .topEndX = 1365}} << laptop;
+    QTest::newRow("the monitor below another")
+        << QRect(0, 1080, 1920, 1080) << QSize(1920, 2160)
+        << Struts{{.bottom = 40, .bottomStartX = 0, .bottomEndX = 1919},
+                  {.top = 30, .topStartX = 0, .topEndX = 1919}}
+        << QRect(0, 1080, 1920, 1040);
+}
+
+void tst_Placement::monitorWorkArea()
+{
+    QFETCH(QRect, monitor);
+    QFETCH(QSize, desktop);
+    QFETCH(Struts, struts);
+    QFETCH(QRect, expected);
+    QCOMPARE(::monitorWorkArea(monitor, desktop, struts), expected);
 }
 
 void tst_Placement::fittingLayoutScale_data()
