@@ -97,6 +97,15 @@ QPoint keptPlace(const QRect &lastPlace, const QRect &mainForm, const QList<QRec
     return place;
 }
 
+QPoint insideWorkArea(const QRect &window, const QRect &workArea)
+{
+    const auto within = [](int start, int length, int areaStart, int areaLength) {
+        return std::max(std::min(start, areaStart + areaLength - length), areaStart);
+    };
+    return {within(window.x(), window.width(), workArea.x(), workArea.width()),
+            within(window.y(), window.height(), workArea.y(), workArea.height())};
+}
+
 QRect monitorWorkArea(const QRect &monitor, const QSize &desktop, const QList<TStrut> &struts)
 {
     // Edges past the last pixel, so that a strip reaching over the whole monitor leaves it empty.

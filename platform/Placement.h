@@ -28,6 +28,10 @@ QPoint mainFormCenterPlace(const QRect &mainForm, const QSize &window, const QLi
 // screen's top-left corner and pulled back inside that screen's right and bottom edges.
 QPoint keptPlace(const QRect &lastPlace, const QRect &mainForm, const QList<QRect> &screens);
 
+// Where a window goes to lie wholly inside the work area, moved as little as it takes; one larger
+// than the work area keeps its top-left corner, and so its title bar, inside it.
+QPoint insideWorkArea(const QRect &window, const QRect &workArea);
+
 // What a dock window keeps of the desktop for itself, as its _NET_WM_STRUT_PARTIAL says: how far
 // in from each of the desktop's edges, and the first and last pixel of that edge it keeps.
 struct TStrut

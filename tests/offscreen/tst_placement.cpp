@@ -17,6 +17,8 @@ private slots:
     void mainFormCenter();
     void keptPlace_data();
     void keptPlace();
+    void insideWorkArea_data();
+    void insideWorkArea();
     void monitorWorkArea_data();
     void monitorWorkArea();
     void fittingLayoutScale_data();
@@ -124,6 +126,41 @@ void tst_Placement::keptPlace()
     QFETCH(Screens, screens);
     QFETCH(QPoint, expected);
     QCOMPARE(::keptPlace(lastPlace, mainForm, screens), expected);
+}
+
+void tst_Placement::insideWorkArea_data()
+{
+    QTest::addColumn<QRect>("window");
+    QTest::addColumn<QRect>("workArea");
+    QTest::addColumn<QPoint>("expected");
+
+    // The right of two monitors, under a 40-pixel top panel.
+    const QRect workArea(1366, 40, 1920, 1040);
+    const QSize results(649, 428);
+    QTest::newRow("inside already: stays")
+        << QRect(QPoint(1500, 300), results) << workArea << QPoint(1500, 300);
+    QTest::newRow("across the left edge: moved right")
+        << QRect(QPoint(1200, 300), results) << workArea << QPoint(1366, 300);
+    QTest::newRow("past the right edge: moved left")
+        << QRect(QPoint(3000, 300), results) << workArea << QPoint(3286 - 649, 300);
+    QTest::newRow("under the top panel: moved down")
+        << QRect(QPoint(1500, 10), results) << workArea << QPoint(1500, 40);
+    QTest::newRow("past the bottom: moved up")
+        << QRect(QPoint(1500, 900), results) << workArea << QPoint(1500, 1080 - 428);
+    QTest::newRow("past two edges at once")
+        << QRect(QPoint(3000, 900), results) << workArea << QPoint(3286 - 649, 1080 - 428);
+    QTest::newRow("taller than the work area: its top at the work area's")
+        << QRect(1500, 300, 892, 1200) << workArea << QPoint(1500, 40);
+    QTest::newRow("wider than the work area: its left at the work area's")
+        << QRect(1200, 300, 2000, 428) << workArea << QPoint(1366, 300);
+}
+
+void tst_Placement::insideWorkArea()
+{
+    QFETCH(QRect, window);
+    QFETCH(QRect, workArea);
+    QFETCH(QPoint, expected);
+    QCOMPARE(::insideWorkArea(window, workArea), expected);
 }
 
 void tst_Placement::monitorWorkArea_data()
