@@ -4,7 +4,9 @@
 #pragma once
 
 #include <QByteArray>
+#include <QRect>
 
+class QScreen;
 class QWindow;
 
 // Whether a native event asks its window to close: the window manager's WM_DELETE_WINDOW, sent
@@ -21,3 +23,9 @@ void setApplicationIcon(QWindow *window);
 // (_NET_WM_STATE_SKIP_TASKBAR and _SKIP_PAGER): the window manager drops a window's states
 // whenever it is hidden, so this is done for every showing.
 void keepOffTaskbar(QWindow *window);
+
+// The part of the screen that the desktop's panels leave to windows, in its device-independent
+// pixels. On an X11 desktop of several monitors, Qt gives the whole monitor; the work area is
+// then the one the window manager publishes for each monitor (_GTK_WORKAREAS_D<n>), else the
+// monitor less the struts of the dock windows over it.
+QRect workAreaOf(const QScreen *screen);

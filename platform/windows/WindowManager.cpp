@@ -2,6 +2,8 @@
 #include "WindowManager.h"
 #include "ShowState.h"
 
+#include <QScreen>
+
 // After the program's own headers: they name the show commands by Windows' numbers.
 #include <windows.h>
 
@@ -22,6 +24,12 @@ void keepOffTaskbar(QWindow *)
 {
     // Windows gives no taskbar button to a window that another one owns, as the main window
     // owns every other.
+}
+
+QRect workAreaOf(const QScreen *screen)
+{
+    // Windows gives each monitor's own work area.
+    return screen->availableGeometry();
 }
 
 int startShowCommand()
