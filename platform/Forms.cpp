@@ -51,6 +51,14 @@ int TDesignScale::operator()(int designed) const
     return int(std::lround(designed * factor));
 }
 
+int TDesignScale::clientSize(int designed) const
+{
+    if (layoutScale >= 1)
+        return (*this)(designed);
+    // Rounded down, as far as the scale's own rounding allows.
+    return int(std::floor(designed * factor + 1e-9));
+}
+
 double TDesignScale::layout() const
 {
     return layoutScale;
@@ -107,7 +115,7 @@ void TForm::sizeToDefinition(const TDesignScale &scale)
             extent |= control->geometry();
         setFixedSize(extent.right() + 1, extent.bottom() + 1);
     } else {
-        resize(scale(definition.ClientWidth), scale(definition.ClientHeight));
+        resize(scale.clientSize(definition.ClientWidth), scale.clientSize(definition.ClientHeight));
     }
     alignControls();
 }

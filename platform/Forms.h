@@ -22,6 +22,9 @@ public:
 
     explicit TDesignScale(int textHeight, double layoutScale = 1);
     int operator()(int designed) const;
+    // A window's client size: where the window is made smaller to fit its screen, rounded down,
+    // as rounded up it could outgrow its work area by a device pixel.
+    int clientSize(int designed) const;
     double layout() const;
 
 private:
