@@ -345,13 +345,12 @@ void TForm::followScreen(QScreen *screen)
         disconnect(connection);
     screenConnections.clear();
     // Qt takes in the screen's new geometry or ratio after telling of the change, and keeps the
-    // window's size in device pixels meanwhile: the window is fitted once it has all of it.
+    // window's size in device pixels meanwhile: the window is fitted once it has all of it. A new
+    // ratio, from new dots per inch, changes the screen's geometry in device-independent pixels.
     const auto fitLater = [this] { QTimer::singleShot(0, this, &TForm::fitScreen); };
     screenConnections = {
         connect(screen, &QScreen::geometryChanged, this, fitLater),
         connect(screen, &QScreen::availableGeometryChanged, this, fitLater),
-        connect(screen, &QScreen::logicalDotsPerInchChanged, this, fitLater),
-        connect(screen, &QScreen::physicalDotsPerInchChanged, this, fitLater),
     };
     fitLater();
 }

@@ -4,11 +4,13 @@
 // window manager, the main window is fitted again to the monitor it is on, as if it had opened
 // there: at that monitor's scale, wholly inside its work area, the "Caculate" button within
 // reach. Results opens on the main window's monitor, at its scale, wholly inside its work area.
+// Told of new dots per inch by the desktop's settings manager, the window is fitted again too.
 #include "panel.h"
 #include "programondisplay.h"
 #include "windowdefinitions.h"
 #include "x11display.h"
 #include "xserver.h"
+#include "xsettings.h"
 
 #include <QTest>
 #include <algorithm>
@@ -41,9 +43,13 @@ private slots:
     void cleanup();
     void fittedToTheMonitorItIsOn_data();
     void fittedToTheMonitorItIsOn();
+    void fittedAgainForNewDotsPerInch_data();
+    void fittedAgainForNewDotsPerInch();
 
 private:
     void startDesktop(bool panels);
+    // Starts the program, and waits for its main window to be active; 0 when it is not.
+    WindowId startProgram(const QProcessEnvironment &environment);
     // Checks that the window, at the monitor's ratio, is as large as fits the work area with its
     // frame, whole inside it; and that the defined control lies inside the work area too.
     void checkFitted(WindowId window, const TFormDefinition &definition, const QRect &workArea,
@@ -53,6 +59,7 @@ private:
     std::optional<X11Display> display;
     std::optional<Panel> topPanel;
     std::optional<Panel> bottomPanel;
+    std::optional<XSettings> settings;
     ProgramProcess program;
 };
 
@@ -60,6 +67,7 @@ void tst_TwoMonitors::cleanup()
 {
     program.kill();
     program.waitForFinished();
+    settings.reset();
     topPanel.reset();
     bottomPanel.reset();
     display.reset();
@@ -135,15 +143,8 @@ void tst_TwoMonitors::fittedToTheMonitorItIsOn()
     QProcessEnvironment environment = display->environment();
     environment.insert(u"QT_SCREEN_SCALE_FACTORS"_s,
                        u"%1=1;%2=%3"_s.arg(laptop.name, external.name).arg(externalRatio));
-    program.setProcessEnvironment(environment);
-    program.setProcessChannelMode(QProcess::ForwardedChannels);
-    program.start(QStringLiteral(MORVALEN_EXECUTABLE), {});
-    QVERIFY2(program.waitForStarted(), qPrintable(program.errorString()));
-    WindowId mainWindow = 0;
-    QTRY_VERIFY_WITH_TIMEOUT(
-        (mainWindow = display->visibleWindow(Form1Definition.Caption, program.processId())) != 0
-            && display->activeWindow() == mainWindow,
-        timeoutMs);
+    const WindowId mainWindow = startProgram(environment);
+    QVERIFY2(mainWindow, "the main window did not show");
 
     Monitor on = laptop;
     checkFitted(mainWindow, Form1Definition, workAreaOf(on), ratioOf(on), u"Button1"_s);
@@ -167,6 +168,64 @@ void tst_TwoMonitors::fittedToTheMonitorItIsOn()
     checkFitted(results, Form2Definition, workAreaOf(on), ratioOf(on), u"Image1"_s);
 }
 
+void tst_TwoMonitors::fittedAgainForNewDotsPerInch_data()
+{
+    QTest::addColumn<int>("dotsPerInch");
+    QTest::addColumn<int>("newDotsPerInch");
+
+    QTest::addColumn<bool>("onLaptop");
+
+    // On the larger monitor, the window's size at 100 % differs from its size at 150 or 200 %,
+    // which is as large as the work area leaves room for.
+    QTest::newRow("100 % to 150 %") << 96 << 144 << false;
+    QTest::newRow("150 % to 100 %") << 144 << 96 << false;
+    QTest::newRow("100 % to 200 %") << 96 << 192 << false;
+    // On the laptop, the window is as tall as the work area leaves room for at either scale.
+    QTest::newRow("150 % to 100 % on the laptop") << 144 << 96 << true;
+}
+
+void tst_TwoMonitors::fittedAgainForNewDotsPerInch()
+{
+    QFETCH(int, dotsPerInch);
+    QFETCH(int, newDotsPerInch);
+    QFETCH(bool, onLaptop);
+
+    startDesktop(true);
+    if (QTest::currentTestFailed())
+        return;
+    settings.emplace();
+    QVERIFY(settings->start(server->displayName(), dotsPerInch));
+    const WindowId mainWindow = startProgram(display->environment());
+    QVERIFY2(mainWindow, "the main window did not show");
+    const QRect workArea = onLaptop ? laptop.geometry.adjusted(0, laptopTopPanel, 0, 0)
+                                    : external.geometry.adjusted(0, 0, 0, -externalBottomPanel);
+    if (!onLaptop)
+        display->moveWindow(mainWindow, workArea.topLeft() + QPoint(30, 30));
+    checkFitted(mainWindow, Form1Definition, workArea, dotsPerInch / 96.0, u"Button1"_s);
+    if (QTest::currentTestFailed())
+        return;
+
+    QVERIFY(settings->setDotsPerInch(newDotsPerInch));
+    checkFitted(mainWindow, Form1Definition, workArea, newDotsPerInch / 96.0, u"Button1"_s);
+}
+
+WindowId tst_TwoMonitors::startProgram(const QProcessEnvironment &environment)
+{
+    program.setProcessEnvironment(environment);
+    program.setProcessChannelMode(QProcess::ForwardedChannels);
+    program.start(QStringLiteral(MORVALEN_EXECUTABLE), {});
+    if (!program.waitForStarted())
+        return 0;
+    WindowId mainWindow = 0;
+    const bool active = QTest::qWaitFor(
+        [&] {
+            mainWindow = display->visibleWindow(Form1Definition.Caption, program.processId());
+            return mainWindow != 0 && display->activeWindow() == mainWindow;
+        },
+        timeoutMs);
+    return active ? mainWindow : 0;
+}
+
 void tst_TwoMonitors::checkFitted(WindowId window, const TFormDefinition &definition,
                                   const QRect &workArea, qreal ratio, const QString &control) const
 {
@@ -180,12 +239,13 @@ void tst_TwoMonitors::checkFitted(WindowId window, const TFormDefinition &defini
         {ratio, (workArea.width() - frame.left() - frame.right()) / double(designed.width()),
          (workArea.height() - frame.top() - frame.bottom()) / double(designed.height())});
     const QSize expected(qRound(designed.width() * scale), qRound(designed.height() * scale));
-    // Qt converts a window's edges to device pixels one by one, and the layout is scaled from
-    // whole pixels, which may take a pixel or two off.
+    // The layout is scaled from whole device-independent pixels, each of them a pixel or two on
+    // the screen, and Qt gives the frame in them too: the size may be a step or two short.
+    const int tolerance = 2 * int(std::ceil(ratio));
     const auto fitted = [&] {
         const QRect client = display->clientArea(window);
-        return std::abs(client.width() - expected.width()) <= 2
-            && std::abs(client.height() - expected.height()) <= 2
+        return std::abs(client.width() - expected.width()) <= tolerance
+            && std::abs(client.height() - expected.height()) <= tolerance
             && workArea.contains(display->frame(window));
     };
     if (!QTest::qWaitFor(fitted, timeoutMs)) {
