@@ -1,10 +1,7 @@
 // What the program hears from the Windows desktop it runs on.
-#include "WindowManager.h"
-#include "ShowState.h"
+#include "System.h"
 
 #include <QScreen>
-
-// After the program's own headers: they name the show commands by Windows' numbers.
 #include <windows.h>
 
 bool isCloseRequest(const QByteArray &eventType, const void *message)
