@@ -8,9 +8,11 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QRect>
 #include <QString>
 #include <cstddef>
 
+class QScreen;
 class QWindow;
 
 // The window manager (WindowManager.cpp)
@@ -29,6 +31,12 @@ void setApplicationIcon(QWindow *window);
 // (_NET_WM_STATE_SKIP_TASKBAR and _SKIP_PAGER): the window manager drops a window's states
 // whenever it is hidden, so this is done for every showing.
 void keepOffTaskbar(QWindow *window);
+
+// The part of the screen that the desktop's panels leave to windows, in its device-independent
+// pixels. On an X11 desktop of several monitors, Qt gives the whole monitor; the work area is
+// then the one the window manager publishes for each monitor (_GTK_WORKAREAS_D<n>), else the
+// monitor less the struts of the dock windows over it.
+QRect workAreaOf(const QScreen *screen);
 
 // The show command the process was started with, by Windows' numbers (TShowCommand);
 // swShowNormal where the desktop gives none.

@@ -1,6 +1,7 @@
 // What the program hears from the Windows desktop it runs on.
 #include "System.h"
 
+#include <QScreen>
 #include <windows.h>
 
 bool isCloseRequest(const QByteArray &eventType, const void *message)
@@ -20,6 +21,12 @@ void keepOffTaskbar(QWindow *)
 {
     // Windows gives no taskbar button to a window that another one owns, as the main window
     // owns every other.
+}
+
+QRect workAreaOf(const QScreen *screen)
+{
+    // Windows gives each monitor's own work area.
+    return screen->availableGeometry();
 }
 
 int startShowCommand()
