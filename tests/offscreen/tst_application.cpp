@@ -90,6 +90,8 @@ private slots:
     void windowThatCannotBeCreatedEndsTheProgram();
     void failedStartIsSaidInOneLine_data();
     void failedStartIsSaidInOneLine();
+    void versionAndUsageNeedNoDisplay_data();
+    void versionAndUsageNeedNoDisplay();
     void startFailureText_data();
     void startFailureText();
 };
@@ -187,6 +189,35 @@ void tst_Application::failedStartIsSaidInOneLine()
     QVERIFY2(written.startsWith(said) && written.endsWith('\n'), qPrintable(written));
     if (!platform.isEmpty())
         QVERIFY2(written.contains("xcb") && written.contains("offscreen"), qPrintable(written));
+}
+
+void tst_Application::versionAndUsageNeedNoDisplay_data()
+{
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<QString>("printed");
+    QTest::newRow("--version") << "--version"
+                               << "morvalen " VERSION "\n";
+    QTest::newRow("--help") << "--help"
+                            << "Usage: morvalen [--help] [--version]\n";
+}
+
+// Asked for its version or usage, the program prints it before it starts Qt, so it needs no
+// display, and ends with exit code 0.
+void tst_Application::versionAndUsageNeedNoDisplay()
+{
+    QFETCH(QString, option);
+    QFETCH(QString, printed);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        environment.remove(name);
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.start(MORVALEN_EXECUTABLE, {option});
+    QVERIFY(program.waitForFinished(30000));
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 0);
+    QCOMPARE(program.readAllStandardError(), QByteArray());
+    QVERIFY(QString::fromUtf8(program.readAllStandardOutput()).startsWith(printed));
 }
 
 // The reasons a display at hand cannot bring about.
