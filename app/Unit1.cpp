@@ -10,7 +10,6 @@ const TFont Tahoma16{.Name = QStringLiteral("Tahoma"), .Height = -16};
 
 } // namespace
 
-// The definition reads as the window's table of settings and controls.
 // clang-format off
 const TFormDefinition Form1Definition{
     .Name = QStringLiteral("Form1"),

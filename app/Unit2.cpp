@@ -2,7 +2,6 @@
 
 TForm2 *Form2 = nullptr;
 
-// The definition reads as the window's table of settings and controls.
 // clang-format off
 const TFormDefinition Form2Definition{
     .Name = QStringLiteral("Form2"),

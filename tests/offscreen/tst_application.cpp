@@ -141,7 +141,6 @@ void tst_Application::windowThatCannotBeCreatedEndsTheProgram()
 
 void tst_Application::failedStartIsSaidInOneLine_data()
 {
-    // Rows of cases, laid out as a table.
     // clang-format off
     QTest::addColumn<QString>("display");
     QTest::addColumn<QString>("platform");
@@ -223,7 +222,6 @@ void tst_Application::versionAndUsageNeedNoDisplay()
 // The reasons a display at hand cannot bring about.
 void tst_Application::startFailureText_data()
 {
-    // Rows of cases, laid out as a table.
     // clang-format off
     QTest::addColumn<QList<TQtMessage>>("said");
     QTest::addColumn<QString>("fatal");

@@ -262,7 +262,6 @@ void tst_MainWindow::titleFollowsTheWidth()
 
 void tst_MainWindow::fieldsAreNamedAfterTheirLabels_data()
 {
-    // Rows of cases, laid out as a table.
     // clang-format off
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("label");
@@ -389,7 +388,6 @@ void tst_MainWindow::arrowKeysOnTheButtonMoveTheFocus()
 
 void tst_MainWindow::selectorTyping_data()
 {
-    // Rows of cases, laid out as a table.
     // clang-format off
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QList<QKeyCombination>>("thenKeys");
@@ -452,7 +450,6 @@ void tst_MainWindow::selectorTyping()
 
 void tst_MainWindow::selectorCompletesOnlyTyping_data()
 {
-    // Rows of cases, laid out as a table.
     // clang-format off
     QTest::addColumn<QString>("how");
     QTest::addColumn<QString>("text");

@@ -40,7 +40,6 @@ void tst_PictureVariants::variantForARatio()
 
 void tst_PictureVariants::twiceTheSizePath_data()
 {
-    // Rows of cases, laid out as a table.
     // clang-format off
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("twice");
