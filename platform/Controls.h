@@ -41,8 +41,7 @@ private:
 };
 
 // A picture area of its picture's size, times the window's layout scale, that decodes only the
-// drawing it shows (shownAt), at the first paint. A faulty picture is
-// reported and left blank.
+// drawing it shows (shownAt), at the first paint. A faulty picture is reported and left blank.
 class TImage : public QWidget
 {
     Q_OBJECT
