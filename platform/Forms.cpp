@@ -357,9 +357,9 @@ void TForm::followScreen(QScreen *screen)
 
 void TForm::fitScreen()
 {
-    // A hidden window is fitted as it is next shown; a maximised one fills its screen, and the
-    // window manager gives it its size.
-    if (!windowHandle()->isVisible()
+    // A window is fitted as it is shown, and again once framed; a maximised one fills its
+    // screen, and the window manager gives it its size.
+    if (!windowHandle()->isExposed()
         || (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)))
         return;
     const QMargins frame = windowHandle()->frameMargins();
