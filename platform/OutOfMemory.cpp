@@ -35,9 +35,10 @@ std::terminate_handler previousTerminate = nullptr;
     std::abort();
 }
 
-// Says the program's name and the text, and ends the process with exit code 1. Written without
-// formatting, which could itself need memory.
-[[noreturn]] void exitSaying(const char *text)
+} // namespace
+
+// Written without formatting, which could itself need memory.
+void exitSaying(const char *text)
 {
     std::fputs(programName, stderr);
     std::fputs(": ", stderr);
@@ -46,8 +47,6 @@ std::terminate_handler previousTerminate = nullptr;
     showLastWords(text);
     std::_Exit(EXIT_FAILURE);
 }
-
-} // namespace
 
 void exitOutOfMemory()
 {

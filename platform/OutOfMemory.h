@@ -6,6 +6,10 @@
 #include <QtGlobal>
 #include <cstddef>
 
+// Says the program's name and the text on standard error, and where else the system shows a
+// program's last words, and ends the process with exit code 1.
+[[noreturn]] void exitSaying(const char *text);
+
 // Says that memory ran out and ends the process with exit code 1.
 [[noreturn]] void exitOutOfMemory();
 
