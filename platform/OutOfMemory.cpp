@@ -3,11 +3,14 @@
 #include "Process.h"
 #include "ProgramName.h"
 
+#include <QSemaphore>
 #include <QThread>
+#include <QThreadPool>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <future>
+#include <memory>
 #include <new>
 #include <system_error>
 #include <thread>
@@ -105,6 +108,25 @@ bool threadsCanStart(int count)
     for (std::thread &thread : threads)
         thread.join();
     return canStart;
+}
+
+bool keepPaintingThreads()
+{
+    QThreadPool *pool = QThreadPool::globalInstance();
+    pool->setExpiryTimeout(-1);
+    // Each waits until all have started, so that the pool starts a thread for every one.
+    const auto started = std::make_shared<QSemaphore>();
+    const auto allStarted = std::make_shared<QSemaphore>();
+    const int count = pool->maxThreadCount();
+    for (int i = 0; i < count; ++i) {
+        pool->start([started, allStarted] {
+            started->release();
+            allStarted->acquire();
+        });
+    }
+    const bool all = started->tryAcquire(count, 5000);
+    allStarted->release(count);
+    return all;
 }
 
 void exitWithoutThreads()

@@ -46,6 +46,12 @@ int threadsForQt();
 // that have ended are kept for the threads started next.
 bool threadsCanStart(int count);
 
+// Starts the threads of Qt's pool, on which it paints large areas and waits for them, all at
+// once, and keeps them for the program's life: Qt lets them end after 30 s idle and starts
+// them again when it next paints, and waits for good for one that cannot be started then.
+// False where they did not all start within a few seconds.
+bool keepPaintingThreads();
+
 // Says that the threads the program needs cannot be started and ends the process with exit
 // code 1.
 [[noreturn]] void exitWithoutThreads();
