@@ -131,6 +131,10 @@ bool keepPaintingThreads()
 
 void exitWithoutThreads()
 {
-    exitSaying("cannot start the threads it needs: the limit on the user's processes or on "
-               "memory is reached");
+    // The system refuses a thread with the same error whether its stack cannot be had or the
+    // user's processes are at their limit: a stack that cannot be mapped tells them apart.
+    if (!dataAvailable(threadStackSize()))
+        exitSaying("cannot start the threads it needs: the memory for their stacks is not "
+                   "available");
+    exitSaying("cannot start the threads it needs: the limit on the user's processes is reached");
 }

@@ -52,6 +52,6 @@ bool threadsCanStart(int count);
 // False where they did not all start within a few seconds.
 bool keepPaintingThreads();
 
-// Says that the threads the program needs cannot be started and ends the process with exit
-// code 1.
+// Says that the threads the program needs cannot be started, for want of memory or for the
+// limit on the user's processes, whichever it is, and ends the process with exit code 1.
 [[noreturn]] void exitWithoutThreads();
