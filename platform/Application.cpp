@@ -65,6 +65,7 @@ void TApplication::Initialize()
         // The session is decided first: a limit that Qt cannot start under ends the program
         // here, with the limit named.
         const TQtStartEnvironment environment;
+        exitWhereTheDisplayCannotBeUsed();
         // Qt waits for good for a thread it could not start, and does not survive memory
         // running out while it starts or paints; the program says at once that it cannot have
         // what it will need.

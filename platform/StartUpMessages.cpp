@@ -1,5 +1,6 @@
 #include "StartUpMessages.h"
 
+#include "OutOfMemory.h"
 #include "ProgramName.h"
 #include "Session.h"
 
@@ -9,6 +10,10 @@
 #include <cstdlib>
 
 #if QT_CONFIG(xcb)
+#include <X11/Xauth.h>
+#include <algorithm>
+#include <cerrno>
+#include <cstddef>
 #include <cstring>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -69,21 +74,43 @@ bool isAboutAuthorization(const QString &refusal)
 
 } // namespace
 
+QString displayFailureText(const QString &display, const TXServerAnswer &answer)
+{
+    switch (answer.kind) {
+    case TXServerAnswer::Refused:
+        if (isAboutAuthorization(answer.refusal)) {
+            return QStringLiteral("the X server of the display \"%1\" refused authorization; "
+                                  "set XAUTHORITY to its authority file")
+                .arg(shown(display));
+        }
+        return QStringLiteral("the X server of the display \"%1\" refused the connection: %2")
+            .arg(shown(display), shown(answer.refusal));
+    case TXServerAnswer::Silent:
+        return QStringLiteral("the X server of the display \"%1\" does not answer")
+            .arg(shown(display));
+    case TXServerAnswer::Accepted:
+        if (answer.screen >= answer.screens) {
+            return QStringLiteral("the X server of the display \"%1\" has no screen %2; its "
+                                  "screens are numbered from 0 to %3")
+                .arg(shown(display))
+                .arg(answer.screen)
+                .arg(answer.screens - 1);
+        }
+        return {};
+    case TXServerAnswer::NotAsked:
+        return {};
+    }
+    return {};
+}
+
 QString startFailureText(const QList<TQtMessage> &said, const QString &fatalText,
                          const QString &display, const QString &serverRefusal)
 {
     if (firstSaid(said, "qt.qpa.xcb", QLatin1StringView("could not connect to display"))) {
         if (display.isEmpty())
             return QStringLiteral("no display is set; set DISPLAY to a running X server");
-        if (isAboutAuthorization(serverRefusal)) {
-            return QStringLiteral("the X server of the display \"%1\" refused authorization; "
-                                  "set XAUTHORITY to its authority file")
-                .arg(shown(display));
-        }
-        if (!serverRefusal.isEmpty()) {
-            return QStringLiteral("the X server of the display \"%1\" refused the connection: %2")
-                .arg(shown(display), shown(serverRefusal));
-        }
+        if (!serverRefusal.isEmpty())
+            return displayFailureText(display, {TXServerAnswer::Refused, serverRefusal});
         return QStringLiteral("cannot open the display \"%1\"; set DISPLAY to a running X server")
             .arg(shown(display));
     }
@@ -101,51 +128,121 @@ QString startFailureText(const QList<TQtMessage> &said, const QString &fatalText
     return QStringLiteral("Qt could not start: ") + fatalText.section(QLatin1Char('\n'), 0, 0);
 }
 
-QString xServerRefusal(const QString &display)
+TXServerAnswer askXServer(const QString &display)
 {
 #if QT_CONFIG(xcb)
     char *host = nullptr;
+    TXServerAnswer answer;
     int number = 0;
-    if (!xcb_parse_display(display.toLocal8Bit().constData(), &host, &number, nullptr))
+    if (!xcb_parse_display(display.toLocal8Bit().constData(), &host, &number, &answer.screen))
         return {};
     const bool onThisMachine = !*host || std::strcmp(host, "unix") == 0;
     std::free(host);
     if (!onThisMachine)
         return {};
 
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::snprintf(address.sun_path, sizeof address.sun_path, "/tmp/.X11-unix/X%d", number);
+    // The cookie the X library brings for a display on this machine: the authority file's
+    // entry for this machine's name and the display's number, or one for any.
+    char machine[256] = {};
+    gethostname(machine, sizeof machine - 1);
+    const QByteArray numberText = QByteArray::number(number);
+    char cookieName[] = "MIT-MAGIC-COOKIE-1";
+    char *names[] = {cookieName};
+    int nameLengths[] = {int(sizeof cookieName - 1)};
+    constexpr unsigned short familyLocal = 256;
+    Xauth *authority =
+        XauGetBestAuthByAddr(familyLocal, std::strlen(machine), machine, numberText.size(),
+                             numberText.constData(), 1, names, nameLengths);
+    QByteArray cookie;
+    if (authority) {
+        cookie = QByteArray(authority->data, authority->data_length);
+        XauDisposeAuth(authority);
+    }
+
+    // The connection setup, least significant byte first: protocol 11.0, and the cookie.
+    QByteArray setup("l\0\x0b\0\0\0", 6);
+    const auto append16 = [&setup](int value) {
+        setup.append(char(value & 0xff)).append(char(value >> 8));
+    };
+    const auto padded = [](QByteArray bytes) {
+        return bytes.append((4 - bytes.size() % 4) % 4, '\0');
+    };
+    append16(cookie.isEmpty() ? 0 : nameLengths[0]);
+    append16(int(cookie.size()));
+    append16(0);
+    if (!cookie.isEmpty())
+        setup += padded(QByteArray(cookieName)) + padded(cookie);
+
+    // The server's socket as the X library tries it: the abstract one, then the file.
     const int server = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (server < 0)
         return {};
-    // A server that does not answer is not waited for.
-    const timeval patience{2, 0};
+    const timeval patience{5, 0};
     setsockopt(server, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
     setsockopt(server, SOL_SOCKET, SO_SNDTIMEO, &patience, sizeof patience);
-    // The connection setup, least significant byte first: protocol 11.0, no authorization.
-    const char setup[12] = {'l', 0, 11, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-    // Its answer: status (0 failed, 1 accepted, 2 more authentication needed), the length of
-    // the reason, the protocol version and the length of what follows in 4-byte units.
-    unsigned char answer[8 + 255] = {};
-    QString refusal;
-    if (::connect(server, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0
-        && write(server, setup, sizeof setup) == qsizetype(sizeof setup)
-        && recv(server, answer, sizeof answer, MSG_WAITALL) >= 8 && answer[0] != 1) {
-        const int reasonLength = answer[0] == 0 ? answer[1] : 255;
-        refusal = QString::fromLatin1(reinterpret_cast<const char *>(answer + 8),
-                                      qstrnlen(reinterpret_cast<const char *>(answer + 8),
-                                               std::size_t(reasonLength)))
-                      .trimmed();
-        if (refusal.isEmpty())
-            refusal = QStringLiteral("authorization required");
+    bool connected = false;
+    for (const bool abstract : {true, false}) {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const int length = std::snprintf(address.sun_path + abstract, sizeof address.sun_path - 1,
+                                         "/tmp/.X11-unix/X%d", number);
+        const socklen_t size = socklen_t(offsetof(sockaddr_un, sun_path) + abstract + length);
+        if (::connect(server, reinterpret_cast<const sockaddr *>(&address), size) == 0) {
+            connected = true;
+            break;
+        }
     }
+    // Its answer: status (0 failed, 1 accepted, 2 more authentication needed), the length of
+    // a refusal's reason, the protocol version and the length of what follows in 4-byte units;
+    // where it is accepted, the number of screens is the 21st byte of what follows.
+    unsigned char header[8] = {};
+    if (!connected || write(server, setup.constData(), std::size_t(setup.size())) != setup.size()) {
+        close(server);
+        return {};
+    }
+    if (recv(server, header, sizeof header, MSG_WAITALL) != qsizetype(sizeof header)) {
+        close(server);
+        answer.kind = errno == EAGAIN || errno == EWOULDBLOCK ? TXServerAnswer::Silent
+                                                              : TXServerAnswer::NotAsked;
+        return answer;
+    }
+    const std::size_t following = std::size_t(header[6] | header[7] << 8) * 4;
+    QByteArray rest(qsizetype(std::min<std::size_t>(following, 1024)), '\0');
+    const bool whole =
+        recv(server, rest.data(), std::size_t(rest.size()), MSG_WAITALL) == rest.size();
     close(server);
-    return refusal;
+    if (!whole) {
+        answer.kind = TXServerAnswer::Silent;
+        return answer;
+    }
+    if (header[0] == 1) {
+        answer.kind = TXServerAnswer::Accepted;
+        answer.screens = rest.size() > 20 ? int(uchar(rest[20])) : 0;
+        return answer.screens > 0 ? answer : TXServerAnswer();
+    }
+    const qsizetype reasonLength = header[0] == 0 ? header[1] : rest.size();
+    answer.kind = TXServerAnswer::Refused;
+    answer.refusal = QString::fromLatin1(rest.left(reasonLength)).trimmed();
+    if (answer.refusal.contains(QChar(0)))
+        answer.refusal.truncate(answer.refusal.indexOf(QChar(0)));
+    if (answer.refusal.isEmpty())
+        answer.refusal = QStringLiteral("authorization required");
+    return answer;
 #else
     Q_UNUSED(display);
     return {};
 #endif
+}
+
+void exitWhereTheDisplayCannotBeUsed()
+{
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    if (platform.split(';').value(0).split(':').value(0) != "xcb")
+        return;
+    const QString display = qEnvironmentVariable("DISPLAY");
+    const QString why = displayFailureText(display, askXServer(display));
+    if (!why.isEmpty())
+        exitSaying(why.toLocal8Bit().constData());
 }
 
 TStartUpMessages::TStartUpMessages()
@@ -170,7 +267,9 @@ void TStartUpMessages::hold(QtMsgType type, const QMessageLogContext &context, c
         return;
     }
     const QString display = qEnvironmentVariable("DISPLAY");
-    const QString reason = startFailureText(held, text, display, xServerRefusal(display));
+    const TXServerAnswer answer = askXServer(display);
+    const QString reason = startFailureText(
+        held, text, display, answer.kind == TXServerAnswer::Refused ? answer.refusal : QString());
     std::fprintf(stderr, "%s: %s\n", programName, qPrintable(reason));
     std::_Exit(EXIT_FAILURE);
 }

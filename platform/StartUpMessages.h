@@ -14,6 +14,27 @@ struct TQtMessage
     QString text;
 };
 
+// What the X server of a display answers to the connection that Qt would open.
+struct TXServerAnswer
+{
+    enum Kind { NotAsked, Accepted, Refused, Silent };
+    Kind kind = NotAsked;
+    QString refusal; // the reason the server gives, where it refuses
+    int screen = 0;  // the screen the display names
+    int screens = 0; // how many the server has, where it accepts
+};
+
+// Asks the X server of a display on this machine whether it takes a connection, over its
+// socket and with the cookie the X library would bring from the authority file. Where it does
+// not answer within a few seconds it is Silent; it is not asked where the display is on another
+// machine or names no server, or the authority file holds another kind of authorization.
+TXServerAnswer askXServer(const QString &display);
+
+// Why Qt cannot use a display, in one line, from its X server's answer: a refusal, with the
+// reason it gave; a server that does not answer; a screen it lacks. Empty where Qt can use it
+// or the server was not asked.
+QString displayFailureText(const QString &display, const TXServerAnswer &answer);
+
 // Why Qt could not start, in one line, from what it said while starting: the display that
 // could not be opened, or whose X server refused the connection, with the reason it gave; the
 // platform plugin that is missing or failed to load; or else Qt's own first line. The
@@ -21,9 +42,10 @@ struct TQtMessage
 QString startFailureText(const QList<TQtMessage> &said, const QString &fatalText,
                          const QString &display, const QString &serverRefusal);
 
-// What the X server of a display on this machine answers to a connection that brings no
-// authorization, where it refuses it; empty where it accepts it or cannot be asked.
-QString xServerRefusal(const QString &display);
+// Before Qt opens an X display, asks its server, and where Qt could not use it, ends the
+// program with exit code 1 and one line saying why: the X library would first print a
+// refusal's reason raw on standard error, and wait for good for a server that does not answer.
+void exitWhereTheDisplayCannotBeUsed();
 
 // Holds Qt's messages while it exists. A fatal one ends the program with exit code 1 and its
 // reason on standard error. When it goes, the held messages are given out, but for those
