@@ -33,10 +33,13 @@ const TQtMessage *firstSaid(const QList<TQtMessage> &said, const char *category,
     return nullptr;
 }
 
-// The first name in double quotes, as Qt quotes a plugin's name.
+// The plugin's name in Qt's message about it, "... plugin "NAME" in "FOLDER"...": the name may
+// hold quotes itself.
 QString quotedName(const QString &text)
 {
-    return text.section(QLatin1Char('"'), 1, 1);
+    const qsizetype start = text.indexOf(QLatin1Char('"')) + 1;
+    const qsizetype end = text.lastIndexOf(QLatin1String("\" in \""));
+    return end >= start ? text.mid(start, end - start) : text.section(QLatin1Char('"'), 1, 1);
 }
 
 QString availablePlugins(const QString &fatalText)
@@ -118,12 +121,12 @@ QString startFailureText(const QList<TQtMessage> &said, const QString &fatalText
             said, "qt.qpa.plugin", QLatin1StringView("Could not find the Qt platform plugin"))) {
         return QStringLiteral(
                    "Qt has no platform plugin \"%1\" (set in QT_QPA_PLATFORM); it has: %2")
-            .arg(quotedName(missing->text), availablePlugins(fatalText));
+            .arg(shown(quotedName(missing->text)), availablePlugins(fatalText));
     }
     if (const TQtMessage *failed = firstSaid(
             said, "qt.qpa.plugin", QLatin1StringView("Could not load the Qt platform plugin"))) {
         return QStringLiteral("Qt's platform plugin \"%1\" could not be loaded")
-            .arg(quotedName(failed->text));
+            .arg(shown(quotedName(failed->text)));
     }
     return QStringLiteral("Qt could not start: ") + fatalText.section(QLatin1Char('\n'), 0, 0);
 }

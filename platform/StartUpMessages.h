@@ -38,7 +38,8 @@ QString displayFailureText(const QString &display, const TXServerAnswer &answer)
 // Why Qt could not start, in one line, from what it said while starting: the display that
 // could not be opened, or whose X server refused the connection, with the reason it gave; the
 // platform plugin that is missing or failed to load; or else Qt's own first line. The
-// display's name and the server's reason are shown escaped and, when long, shortened.
+// display's name, the platform's and the server's reason are shown escaped and, when long,
+// shortened.
 QString startFailureText(const QList<TQtMessage> &said, const QString &fatalText,
                          const QString &display, const QString &serverRefusal);
 
