@@ -255,7 +255,7 @@ TStartUpMessages::TStartUpMessages()
 
 TStartUpMessages::~TStartUpMessages()
 {
-    qInstallMessageHandler(previousHandler);
+    qInstallMessageHandler(&afterStart);
     for (const TQtMessage &message : std::as_const(held)) {
         if (!isAboutTheMissingRuntimeFolder(message.text))
             qt_message_output(message.type, QMessageLogContext(), message.text);
@@ -275,4 +275,17 @@ void TStartUpMessages::hold(QtMsgType type, const QMessageLogContext &context, c
         held, text, display, answer.kind == TXServerAnswer::Refused ? answer.refusal : QString());
     std::fprintf(stderr, "%s: %s\n", programName, qPrintable(reason));
     std::_Exit(EXIT_FAILURE);
+}
+
+void TStartUpMessages::afterStart(QtMsgType type, const QMessageLogContext &context,
+                                  const QString &text)
+{
+    // Qt's xcb plugin says so in a line of its own, and ends the process.
+    if (text.startsWith(QLatin1String("The X11 connection broke"))) {
+        const QString lost =
+            QStringLiteral("the connection to the X server of the display \"%1\" was lost")
+                .arg(shown(qEnvironmentVariable("DISPLAY")));
+        exitSaying(lost.toLocal8Bit().constData());
+    }
+    previousHandler(type, context, text);
 }

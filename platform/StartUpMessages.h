@@ -50,7 +50,9 @@ void exitWhereTheDisplayCannotBeUsed();
 
 // Holds Qt's messages while it exists. A fatal one ends the program with exit code 1 and its
 // reason on standard error. When it goes, the held messages are given out, but for those
-// about the runtime folder that the session lacks and the program does without.
+// about the runtime folder that the session lacks and the program does without; from then on,
+// an X connection that is lost, as when its server ends, ends the program with exit code 1 and
+// the program's own line.
 class TStartUpMessages
 {
 public:
@@ -61,6 +63,7 @@ public:
 
 private:
     static void hold(QtMsgType type, const QMessageLogContext &context, const QString &text);
+    static void afterStart(QtMsgType type, const QMessageLogContext &context, const QString &text);
 
     static inline QtMessageHandler previousHandler = nullptr;
     static inline QList<TQtMessage> held;
