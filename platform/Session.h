@@ -58,18 +58,3 @@ QString sessionRefusal(const QProcessEnvironment &environment, const TProcessLim
 
 // Whether a message of Qt's is about the runtime folder that startChanges kept it from making.
 bool isAboutTheMissingRuntimeFolder(const QString &message);
-
-// Applies the changes for Qt's start, and takes back those meant for the start alone when it
-// goes out of scope; a session the program cannot work in ends it with exit code 1 and one line
-// saying why. A Windows session needs none of the changes.
-class TQtStartEnvironment
-{
-public:
-    TQtStartEnvironment();
-    ~TQtStartEnvironment();
-    TQtStartEnvironment(const TQtStartEnvironment &) = delete;
-    TQtStartEnvironment &operator=(const TQtStartEnvironment &) = delete;
-
-private:
-    QList<TEnvironmentChange> undoAtEnd;
-};

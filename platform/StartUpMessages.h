@@ -2,6 +2,8 @@
 // says why in one line, and nothing else.
 #pragma once
 
+#include "System.h"
+
 #include <QList>
 #include <QString>
 #include <QtGlobal>
@@ -13,22 +15,6 @@ struct TQtMessage
     QString category;
     QString text;
 };
-
-// What the X server of a display answers to the connection that Qt would open.
-struct TXServerAnswer
-{
-    enum Kind { NotAsked, Accepted, Refused, Silent };
-    Kind kind = NotAsked;
-    QString refusal; // the reason the server gives, where it refuses
-    int screen = 0;  // the screen the display names
-    int screens = 0; // how many the server has, where it accepts
-};
-
-// Asks the X server of a display on this machine whether it takes a connection, over its
-// socket and with the cookie the X library would bring from the authority file. Where it does
-// not answer within a few seconds it is Silent; it is not asked where the display is on another
-// machine or names no server, or the authority file holds another kind of authorization.
-TXServerAnswer askXServer(const QString &display);
 
 // Why Qt cannot use a display, in one line, from its X server's answer: a refusal, with the
 // reason it gave; a server that does not answer; a screen it lacks. Empty where Qt can use it

@@ -1,6 +1,6 @@
 // The session's rules applied to the program's own environment on Linux, as Qt starts.
 #include "OutOfMemory.h"
-#include "Session.h"
+#include "System.h"
 
 #include <QFile>
 #include <limits>

@@ -3,7 +3,7 @@
 // not Qt's business. Windows sets no limit that the session's rules look at; a scale that
 // would leave every window unseen ends the program as on Linux.
 #include "OutOfMemory.h"
-#include "Session.h"
+#include "System.h"
 
 #include <limits>
 

@@ -1,8 +1,7 @@
 // What the program hears from the Windows desktop it runs on.
-#include "WindowManager.h"
-#include "ShowState.h"
+#include "System.h"
 
-// After the program's own headers: they name the show commands by Windows' numbers.
+#include <QScreen>
 #include <windows.h>
 
 bool isCloseRequest(const QByteArray &eventType, const void *message)
@@ -22,6 +21,12 @@ void keepOffTaskbar(QWindow *)
 {
     // Windows gives no taskbar button to a window that another one owns, as the main window
     // owns every other.
+}
+
+QRect workAreaOf(const QScreen *screen)
+{
+    // Windows gives each monitor's own work area.
+    return screen->availableGeometry();
 }
 
 int startShowCommand()

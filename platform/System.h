@@ -1,0 +1,107 @@
+// All that the system the program runs on must give it. Each system's folder, linux/ and
+// windows/, implements every declaration here, in the files named beside each group; nothing
+// else in the program depends on the system. The rules that use these are above, in plain
+// functions: OutOfMemory, Session, ShowState, StartUpMessages, Fonts and Forms.
+#pragma once
+
+#include "Session.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QRect>
+#include <QString>
+#include <cstddef>
+
+class QScreen;
+class QWindow;
+
+// The window manager (WindowManager.cpp)
+
+// Whether a native event asks its window to close: on X the window manager's WM_DELETE_WINDOW,
+// sent for the close box, the window menu and Alt+F4.
+bool isCloseRequest(const QByteArray &eventType, const void *message);
+
+// Gives the window manager the window's icon as the application icon's images, each at its own
+// size (_NET_WM_ICON), from which it takes the size it shows. Qt would give it the images
+// resampled at a device pixel ratio above 1, and convert each of them twice for every window it
+// makes.
+void setApplicationIcon(QWindow *window);
+
+// Keeps the window, which is not shown yet, off the taskbar and the pager
+// (_NET_WM_STATE_SKIP_TASKBAR and _SKIP_PAGER): the window manager drops a window's states
+// whenever it is hidden, so this is done for every showing.
+void keepOffTaskbar(QWindow *window);
+
+// The part of the screen that the desktop's panels leave to windows, in its device-independent
+// pixels. On an X11 desktop of several monitors, Qt gives the whole monitor; the work area is
+// then the one the window manager publishes for each monitor (_GTK_WORKAREAS_D<n>), else the
+// monitor less the struts of the dock windows over it.
+QRect workAreaOf(const QScreen *screen);
+
+// The show command the process was started with, by Windows' numbers (TShowCommand);
+// swShowNormal where the desktop gives none.
+int startShowCommand();
+
+// The desktop's fonts (DesktopFonts.cpp)
+
+// The family of the face the desktop shows for a family name: the name itself where the family
+// is installed, the stand-in the desktop chooses where it is not.
+QString desktopFamily(const QString &family);
+
+// The process (Process.cpp). Besides these, each system calls exitOnFailedAllocation before
+// any of Qt's code runs, from the earliest start-up hook the system has.
+
+// Shows the program's last words where its user sees them besides standard error, which a
+// windowed program on Windows does not have: there in a box, on Linux nowhere else.
+void showLastWords(const char *text);
+
+// The stack that each new thread reserves.
+std::size_t threadStackSize();
+
+// Keeps the allocator from reserving memory for threads that hardly allocate: the program's
+// work is on one thread.
+void allocateForOneThread();
+
+// Whether the process may still map this many bytes under its address-space limit.
+bool addressSpaceAvailable(std::size_t bytes);
+
+// Whether the process may still map this many bytes of data under its limits on data and on
+// address space.
+bool dataAvailable(std::size_t bytes);
+
+// The environment Qt starts in (QtStartEnvironment.cpp)
+
+// Applies the session's changes (sessionChanges, startChanges) to the program's own environment
+// for Qt's start, and takes back those meant for the start alone when it goes out of scope; a
+// session the program cannot work in (sessionRefusal, under the process's limits) ends it with
+// exit code 1 and one line saying why.
+class TQtStartEnvironment
+{
+public:
+    TQtStartEnvironment();
+    ~TQtStartEnvironment();
+    TQtStartEnvironment(const TQtStartEnvironment &) = delete;
+    TQtStartEnvironment &operator=(const TQtStartEnvironment &) = delete;
+
+private:
+    QList<TEnvironmentChange> undoAtEnd;
+};
+
+// The display server (DisplayServer.cpp)
+
+// What the X server of a display answers to the connection that Qt would open.
+struct TXServerAnswer
+{
+    enum Kind { NotAsked, Accepted, Refused, Silent };
+    Kind kind = NotAsked;
+    QString refusal; // the reason the server gives, where it refuses
+    int screen = 0;  // the screen the display names
+    int screens = 0; // how many the server has, where it accepts
+};
+
+// Asks the X server of a display on this machine whether it takes a connection, over its
+// socket and with the cookie the X library would bring from the authority file. Where it does
+// not answer within a few seconds it is Silent; it is not asked where the display is on another
+// machine or names no server, or the authority file holds another kind of authorization, nor
+// where the system opens no X display.
+TXServerAnswer askXServer(const QString &display);
