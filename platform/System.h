@@ -72,7 +72,9 @@ bool dataAvailable(std::size_t bytes);
 // The environment Qt starts in (QtStartEnvironment.cpp)
 
 // Applies the session's changes (sessionChanges, startChanges) to the program's own environment
-// for Qt's start, and takes back those meant for the start alone when it goes out of scope.
+// for Qt's start, and takes back those meant for the start alone when it goes out of scope; a
+// session the program cannot work in (sessionRefusal, under the process's limits) ends it with
+// exit code 1 and one line saying why.
 class TQtStartEnvironment
 {
 public:
@@ -87,6 +89,19 @@ private:
 
 // The display server (DisplayServer.cpp)
 
-// What the X server of a display on this machine answers to a connection that brings no
-// authorization, where it refuses it; empty where it accepts it or cannot be asked.
-QString xServerRefusal(const QString &display);
+// What the X server of a display answers to the connection that Qt would open.
+struct TXServerAnswer
+{
+    enum Kind { NotAsked, Accepted, Refused, Silent };
+    Kind kind = NotAsked;
+    QString refusal; // the reason the server gives, where it refuses
+    int screen = 0;  // the screen the display names
+    int screens = 0; // how many the server has, where it accepts
+};
+
+// Asks the X server of a display on this machine whether it takes a connection, over its
+// socket and with the cookie the X library would bring from the authority file. Where it does
+// not answer within a few seconds it is Silent; it is not asked where the display is on another
+// machine or names no server, or the authority file holds another kind of authorization, nor
+// where the system opens no X display.
+TXServerAnswer askXServer(const QString &display);
