@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <Qt>
 
 class QWindow;
 
@@ -21,3 +22,14 @@ void setApplicationIcon(QWindow *window);
 // (_NET_WM_STATE_SKIP_TASKBAR and _SKIP_PAGER): the window manager drops a window's states
 // whenever it is hidden, so this is done for every showing.
 void keepOffTaskbar(QWindow *window);
+
+// The frame's boxes for a window whose client area keeps one size: on Windows all of them, the
+// maximise box too, as keepFixedSize answers it; on X all but the maximise box, as window
+// managers do not maximise a window of fixed size and the box would do nothing.
+Qt::WindowFlags fixedSizeWindowFlags(Qt::WindowFlags flags);
+
+// Keeps a window of fixed size at its size through whatever asks its frame to change (a border
+// or corner dragged, a resize, a maximise), as keptFrame says, where the system asks the window
+// itself: on Windows, by its messages; true where the message is answered in full. On X the
+// window manager keeps the size the window's size hints give it.
+bool keepFixedSize(QWindow *window, const QByteArray &eventType, void *message, qintptr *result);

@@ -138,3 +138,13 @@ void keepOffTaskbar(QWindow *window)
     Q_UNUSED(window);
 #endif
 }
+
+Qt::WindowFlags fixedSizeWindowFlags(Qt::WindowFlags flags)
+{
+    return flags & ~Qt::WindowMaximizeButtonHint;
+}
+
+bool keepFixedSize(QWindow *, const QByteArray &, void *, qintptr *)
+{
+    return false;
+}
