@@ -1,7 +1,7 @@
 # Compiles the Windows resource script with the MinGW resource compiler and reads the compiled
 # resources back as the compiler sees them: the icon group with its six images, the version
-# information and the manifest. Called by the windows_resources test with WINDRES, RC, WORK
-# and VERSION set.
+# information and the manifest. Called by the windows_resources test with WINDRES, RC, WORK,
+# NAME, VERSION, COMPANY and COPYRIGHT set.
 cmake_minimum_required(VERSION 3.25)
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}")
@@ -37,7 +37,8 @@ if(NOT sizes STREQUAL "16;32;48;64;128;256")
     message(SEND_ERROR "The icon group holds 32-bit images of the sizes '${sizes}':\n${resources}")
 endif()
 
-# The version in the fixed block and in the string table, which carries nothing else.
+# The version in the fixed block, and in the string table with the names that Explorer's
+# Details and Task Manager show.
 string(REPLACE . ", " numbers "${VERSION}")
 foreach(field IN ITEMS FILEVERSION PRODUCTVERSION)
     if(NOT resources MATCHES "\n ${field} ${numbers}\n")
@@ -49,11 +50,17 @@ string(REGEX MATCHALL "BLOCK [^\n]*|VALUE [^\n]*" entries "${strings}")
 set(expected_entries
     [[BLOCK "StringFileInfo"]]
     [[BLOCK "040904E4"]]
+    "VALUE \"CompanyName\", \"${COMPANY}\""
+    "VALUE \"FileDescription\", \"${NAME}\""
     "VALUE \"FileVersion\", \"${VERSION}\""
+    "VALUE \"InternalName\", \"${NAME}\""
+    "VALUE \"LegalCopyright\", \"${COPYRIGHT}\""
+    "VALUE \"OriginalFilename\", \"${NAME}.exe\""
+    "VALUE \"ProductName\", \"${NAME}\""
     "VALUE \"ProductVersion\", \"${VERSION}\""
     [[BLOCK "VarFileInfo"]])
 if(NOT entries STREQUAL expected_entries)
-    message(SEND_ERROR "The string table is not US English with the version alone:\n${strings}")
+    message(SEND_ERROR "The string table is not US English with the names and version:\n${strings}")
 endif()
 if(NOT resources MATCHES "VALUE \"Translation\", 0x409, 1252\n")
     message(SEND_ERROR "The translation is not US English, code page 1252:\n${resources}")

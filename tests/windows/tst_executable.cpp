@@ -109,10 +109,16 @@ void tst_Executable::versionInformation()
     QCOMPARE(translation[0], WORD(0x0409)); // US English
     QCOMPARE(translation[1], WORD(1252));
 
+    // As Explorer's Details and Task Manager show them.
     QCOMPARE(versionString(block, L"FileVersion"), QStringLiteral("1.0.0.0"));
     QCOMPARE(versionString(block, L"ProductVersion"), QStringLiteral("1.0.0.0"));
-    QCOMPARE(versionString(block, L"CompanyName"), QString());
-    QCOMPARE(versionString(block, L"FileDescription"), QString());
+    QCOMPARE(versionString(block, L"FileDescription"), QStringLiteral("Morvalen"));
+    QCOMPARE(versionString(block, L"ProductName"), QStringLiteral("Morvalen"));
+    QCOMPARE(versionString(block, L"CompanyName"), QStringLiteral("Morvalen developers"));
+    QCOMPARE(versionString(block, L"LegalCopyright"),
+             QStringLiteral("Copyright (c) 2026 Morvalen developers"));
+    QCOMPARE(versionString(block, L"OriginalFilename"), QStringLiteral("Morvalen.exe"));
+    QCOMPARE(versionString(block, L"InternalName"), QStringLiteral("Morvalen"));
 }
 
 void tst_Executable::manifest()
