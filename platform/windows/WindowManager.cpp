@@ -1,11 +1,9 @@
 // What the program hears from the Windows desktop it runs on.
-#include "WindowManager.h"
-#include "ShowState.h"
+#include "System.h"
+
+#include "FixedSizeMessages.h"
 
 #include <QWindow>
-
-// After the program's own headers: they name the show commands by Windows' numbers.
-#include "FixedSizeMessages.h"
 #include <windows.h>
 
 bool isCloseRequest(const QByteArray &eventType, const void *message)

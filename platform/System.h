@@ -1,0 +1,96 @@
+// All that the system the program runs on must give it. Each system's folder, linux/ and
+// windows/, implements every declaration here, in the files named beside each group; nothing
+// else in the program depends on the system. The rules that use these are above, in plain
+// functions: OutOfMemory, Session, ShowState, StartUpMessages, Fonts and Forms.
+#pragma once
+
+#include "Session.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <Qt>
+#include <cstddef>
+
+class QWindow;
+
+// The window manager (WindowManager.cpp)
+
+// Whether a native event asks its window to close: on X the window manager's WM_DELETE_WINDOW,
+// sent for the close box, the window menu and Alt+F4.
+bool isCloseRequest(const QByteArray &eventType, const void *message);
+
+// Gives the window manager the window's icon as the application icon's images, each at its own
+// size (_NET_WM_ICON), from which it takes the size it shows. Qt would give it the images
+// resampled at a device pixel ratio above 1, and convert each of them twice for every window it
+// makes.
+void setApplicationIcon(QWindow *window);
+
+// Keeps the window, which is not shown yet, off the taskbar and the pager
+// (_NET_WM_STATE_SKIP_TASKBAR and _SKIP_PAGER): the window manager drops a window's states
+// whenever it is hidden, so this is done for every showing.
+void keepOffTaskbar(QWindow *window);
+
+// The frame's boxes for a window whose client area keeps one size: on Windows all of them, the
+// maximise box too, as keepFixedSize answers it; on X all but the maximise box, as window
+// managers do not maximise a window of fixed size and the box would do nothing.
+Qt::WindowFlags fixedSizeWindowFlags(Qt::WindowFlags flags);
+
+// Keeps a window of fixed size at its size through whatever asks its frame to change (a border
+// or corner dragged, a resize, a maximise), as keptFrame (FixedSize) says, where the system asks
+// the window itself: on Windows, by its messages; true where the message is answered in full.
+// On X the window manager keeps the size the window's size hints give it.
+bool keepFixedSize(QWindow *window, const QByteArray &eventType, void *message, qintptr *result);
+
+// The show command the process was started with, by Windows' numbers (TShowCommand);
+// swShowNormal where the desktop gives none.
+int startShowCommand();
+
+// The desktop's fonts (DesktopFonts.cpp)
+
+// The family of the face the desktop shows for a family name: the name itself where the family
+// is installed, the stand-in the desktop chooses where it is not.
+QString desktopFamily(const QString &family);
+
+// The process (Process.cpp). Besides these, each system calls exitOnFailedAllocation before
+// any of Qt's code runs, from the earliest start-up hook the system has.
+
+// Shows the program's last words where its user sees them besides standard error, which a
+// windowed program on Windows does not have: there in a box, on Linux nowhere else.
+void showLastWords(const char *text);
+
+// The stack that each new thread reserves.
+std::size_t threadStackSize();
+
+// Keeps the allocator from reserving memory for threads that hardly allocate: the program's
+// work is on one thread.
+void allocateForOneThread();
+
+// Whether the process may still map this many bytes under its address-space limit.
+bool addressSpaceAvailable(std::size_t bytes);
+
+// Whether the process may still map this many bytes of data under its limits on data and on
+// address space.
+bool dataAvailable(std::size_t bytes);
+
+// The environment Qt starts in (QtStartEnvironment.cpp)
+
+// Applies the session's changes (sessionChanges, startChanges) to the program's own environment
+// for Qt's start, and takes back those meant for the start alone when it goes out of scope.
+class TQtStartEnvironment
+{
+public:
+    TQtStartEnvironment();
+    ~TQtStartEnvironment();
+    TQtStartEnvironment(const TQtStartEnvironment &) = delete;
+    TQtStartEnvironment &operator=(const TQtStartEnvironment &) = delete;
+
+private:
+    QList<TEnvironmentChange> undoAtEnd;
+};
+
+// The display server (DisplayServer.cpp)
+
+// What the X server of a display on this machine answers to a connection that brings no
+// authorization, where it refuses it; empty where it accepts it or cannot be asked.
+QString xServerRefusal(const QString &display);
