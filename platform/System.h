@@ -8,10 +8,12 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QRect>
 #include <QString>
 #include <Qt>
 #include <cstddef>
 
+class QScreen;
 class QWindow;
 
 // The window manager (WindowManager.cpp)
@@ -41,6 +43,12 @@ Qt::WindowFlags fixedSizeWindowFlags(Qt::WindowFlags flags);
 // the window itself: on Windows, by its messages; true where the message is answered in full.
 // On X the window manager keeps the size the window's size hints give it.
 bool keepFixedSize(QWindow *window, const QByteArray &eventType, void *message, qintptr *result);
+
+// The part of the screen that the desktop's panels leave to windows, in its device-independent
+// pixels. On an X11 desktop of several monitors, Qt gives the whole monitor; the work area is
+// then the one the window manager publishes for each monitor (_GTK_WORKAREAS_D<n>), else the
+// monitor less the struts of the dock windows over it.
+QRect workAreaOf(const QScreen *screen);
 
 // The show command the process was started with, by Windows' numbers (TShowCommand);
 // swShowNormal where the desktop gives none.

@@ -3,6 +3,7 @@
 
 #include "FixedSizeMessages.h"
 
+#include <QScreen>
 #include <QWindow>
 #include <windows.h>
 
@@ -38,6 +39,12 @@ bool keepFixedSize(QWindow *window, const QByteArray &eventType, void *message, 
         return false;
     return keepFixedClientSize(*static_cast<const MSG *>(message),
                                window->minimumSize() * window->devicePixelRatio(), result);
+}
+
+QRect workAreaOf(const QScreen *screen)
+{
+    // Windows gives each monitor's own work area.
+    return screen->availableGeometry();
 }
 
 int startShowCommand()

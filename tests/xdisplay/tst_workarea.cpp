@@ -1,7 +1,7 @@
 // The main window on screens it does not fit as designed, with a panel taking a strip of the
 // screen as a real panel does: its layout is scaled down until the window, frame included, fits
 // the work area, so that the "Caculate" button and the title bar can be reached; never below the
-// smallest legible scale.
+// smallest legible size.
 #include "panel.h"
 #include "programondisplay.h"
 #include "x11display.h"
@@ -64,8 +64,10 @@ void tst_WorkArea::mainWindowFitsTheWorkArea_data()
         << QSize(1366, 768) << 1.0 << int(Panel::Top) << 40 << true << u"metacity"_s;
     QTest::newRow("1366 x 768 at 100 % under a 40-pixel top panel, marco")
         << QSize(1366, 768) << 1.0 << int(Panel::Top) << 40 << true << u"marco"_s;
-    QTest::newRow("1920 x 1080 at 200 %: the smallest legible scale")
-        << QSize(1920, 1080) << 2.0 << int(Panel::Bottom) << 48 << false << u"openbox"_s;
+    QTest::newRow("1920 x 1080 at 200 % over a 48-pixel bottom panel")
+        << QSize(1920, 1080) << 2.0 << int(Panel::Bottom) << 48 << true << u"openbox"_s;
+    QTest::newRow("1024 x 600 at 200 %: the smallest legible size on the glass")
+        << QSize(1024, 600) << 2.0 << int(Panel::Bottom) << 48 << false << u"openbox"_s;
 }
 
 void tst_WorkArea::mainWindowFitsTheWorkArea()
@@ -106,8 +108,9 @@ void tst_WorkArea::mainWindowFitsTheWorkArea()
                              timeoutMs);
 
     if (!fits) {
-        // At the floor, and left to the window manager.
-        const QSize smallest = designedClient * (ratio * 0.75);
+        // At the floor, three quarters of a device pixel for each designed pixel, and left to
+        // the window manager.
+        const QSize smallest = designedClient * 0.75;
         QTRY_VERIFY_WITH_TIMEOUT(
             std::abs(display->clientArea(mainWindow).width() - smallest.width()) <= 1
                 && std::abs(display->clientArea(mainWindow).height() - smallest.height()) <= 1,

@@ -158,11 +158,19 @@ QRect X11Display::clientArea(WindowId window) const
 QRect X11Display::frame(WindowId window) const
 {
     const QRect client = clientArea(window);
+    const std::optional<QMargins> extents = frameExtents(window);
+    if (client.isEmpty() || !extents)
+        return {};
+    return client.marginsAdded(*extents);
+}
+
+std::optional<QMargins> X11Display::frameExtents(WindowId window) const
+{
     // Left, right, top, bottom.
     const QList<quint32> extents = numbers(windowTarget(window), u"_NET_FRAME_EXTENTS"_s);
-    if (client.isEmpty() || extents.size() != 4)
-        return {};
-    return client.adjusted(-int(extents[0]), -int(extents[2]), int(extents[1]), int(extents[3]));
+    if (extents.size() != 4)
+        return std::nullopt;
+    return QMargins(int(extents[0]), int(extents[2]), int(extents[1]), int(extents[3]));
 }
 
 QImage X11Display::capture(WindowId window) const
