@@ -10,6 +10,7 @@
 #include <QList>
 #include <QRect>
 #include <QString>
+#include <Qt>
 #include <cstddef>
 
 class QScreen;
@@ -31,6 +32,17 @@ void setApplicationIcon(QWindow *window);
 // (_NET_WM_STATE_SKIP_TASKBAR and _SKIP_PAGER): the window manager drops a window's states
 // whenever it is hidden, so this is done for every showing.
 void keepOffTaskbar(QWindow *window);
+
+// The frame's boxes for a window whose client area keeps one size: on Windows all of them, the
+// maximise box too, as keepFixedSize answers it; on X all but the maximise box, as window
+// managers do not maximise a window of fixed size and the box would do nothing.
+Qt::WindowFlags fixedSizeWindowFlags(Qt::WindowFlags flags);
+
+// Keeps a window of fixed size at its size through whatever asks its frame to change (a border
+// or corner dragged, a resize, a maximise), as keptFrame (FixedSize) says, where the system asks
+// the window itself: on Windows, by its messages; true where the message is answered in full.
+// On X the window manager keeps the size the window's size hints give it.
+bool keepFixedSize(QWindow *window, const QByteArray &eventType, void *message, qintptr *result);
 
 // The part of the screen that the desktop's panels leave to windows, in its device-independent
 // pixels. On an X11 desktop of several monitors, Qt gives the whole monitor; the work area is
