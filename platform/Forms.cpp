@@ -78,10 +78,8 @@ void TForm::loadDefinition(const TFormDefinition &formDefinition)
     setWindowTitle(definition.Caption);
     setBackgroundRole(colorRole(definition.Color));
     position = definition.Position;
-    if (definition.AutoSize) {
-        // A window of fixed size has nothing to maximise; a box that did nothing would be offered.
-        setWindowFlag(Qt::WindowMaximizeButtonHint, false);
-    }
+    if (definition.AutoSize)
+        setWindowFlags(fixedSizeWindowFlags(windowFlags()));
 
     textHeight = textLineHeight(toQFont(definition.Font));
     const TDesignScale scale(textHeight);
@@ -363,9 +361,9 @@ void TForm::followScreen(QScreen *screen)
 
 void TForm::fitScreen()
 {
-    // A hidden window is fitted as it is next shown; a maximised one fills its screen, and the
-    // window manager gives it its size.
-    if (!windowHandle()->isVisible()
+    // A window is fitted as it is shown, and again once framed; a maximised one fills its
+    // screen, and the window manager gives it its size.
+    if (!windowHandle()->isExposed()
         || (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)))
         return;
     const QMargins frame = windowHandle()->frameMargins();
@@ -446,6 +444,8 @@ void TForm::closeEvent(QCloseEvent *event)
 
 bool TForm::nativeEvent(const QByteArray &eventType, void *message, qintptr *result)
 {
+    if (definition.AutoSize && keepFixedSize(windowHandle(), eventType, message, result))
+        return true;
     // Qt drops a request to close a window that a modal window holds up. The user is shown
     // what holds it up instead: the modal window comes forward, asking for attention.
     QWidget *modal = QApplication::activeModalWidget();

@@ -94,6 +94,8 @@ private slots:
     void versionAndUsageNeedNoDisplay();
     void startFailureText_data();
     void startFailureText();
+    void displayFailureText_data();
+    void displayFailureText();
 };
 
 void tst_Application::failingHandlerIsShownAndTheLoopGoesOn()
@@ -257,6 +259,11 @@ void tst_Application::startFailureText_data()
     QTest::newRow("a line break in the display's name forges no second line")
         << notConnected << fatal << ":0\nmorvalen: all is well" << ""
         << "cannot open the display \":0\\u000amorvalen: all is well\"; set DISPLAY to a running X server";
+    QTest::newRow("a platform's name with a quote and an escape sequence: kept whole, escaped")
+        << QList<TQtMessage>{{QtWarningMsg, "qt.qpa.plugin",
+                              "Could not find the Qt platform plugin \"wa\x1b[31my\"l\" in \"\""}}
+        << fatal << ":0" << ""
+        << "Qt has no platform plugin \"wa\\u001b[31my\\\"l\" (set in QT_QPA_PLATFORM); it has: offscreen, xcb";
     QTest::newRow("a long display name is shortened")
         << notConnected << fatal << QString(100000, 'x') << ""
         << "cannot open the display \"" + QString(80, 'x') + "... (100000 characters)\"; "
@@ -272,6 +279,44 @@ void tst_Application::startFailureText()
     QFETCH(QString, refusal);
     QFETCH(QString, text);
     QCOMPARE(::startFailureText(said, fatal, display, refusal), text);
+}
+
+// What the X server answered before Qt was started.
+void tst_Application::displayFailureText_data()
+{
+    QTest::addColumn<QString>("display");
+    QTest::addColumn<TXServerAnswer>("answer");
+    QTest::addColumn<QString>("text");
+    const auto answer = [](TXServerAnswer::Kind kind, const QString &refusal, int screen,
+                           int screens) {
+        return TXServerAnswer{kind, refusal, screen, screens};
+    };
+    // clang-format off
+    QTest::newRow("accepted, on a screen it has")
+        << ":0.1" << answer(TXServerAnswer::Accepted, "", 1, 2) << "";
+    QTest::newRow("not asked: left to Qt")
+        << "far:0" << answer(TXServerAnswer::NotAsked, "", 0, 0) << "";
+    QTest::newRow("a cookie refused")
+        << ":0" << answer(TXServerAnswer::Refused, "Invalid MIT-MAGIC-COOKIE-1 key", 0, 0)
+        << "the X server of the display \":0\" refused authorization; set XAUTHORITY to its authority file";
+    QTest::newRow("another reason, escaped")
+        << ":0" << answer(TXServerAnswer::Refused, "\x1b]0;owned\x07too many", 0, 0)
+        << "the X server of the display \":0\" refused the connection: \\u001b]0;owned\\u0007too many";
+    QTest::newRow("no answer")
+        << ":5" << answer(TXServerAnswer::Silent, "", 0, 0)
+        << "the X server of the display \":5\" does not answer";
+    QTest::newRow("a screen it lacks")
+        << ":0.7" << answer(TXServerAnswer::Accepted, "", 7, 2)
+        << "the X server of the display \":0.7\" has no screen 7; its screens are numbered from 0 to 1";
+    // clang-format on
+}
+
+void tst_Application::displayFailureText()
+{
+    QFETCH(QString, display);
+    QFETCH(TXServerAnswer, answer);
+    QFETCH(QString, text);
+    QCOMPARE(::displayFailureText(display, answer), text);
 }
 
 int main(int argc, char *argv[])

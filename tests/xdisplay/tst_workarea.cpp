@@ -109,11 +109,13 @@ void tst_WorkArea::mainWindowFitsTheWorkArea()
 
     if (!fits) {
         // At the floor, three quarters of a device pixel for each designed pixel, and left to
-        // the window manager.
+        // the window manager; within a device-independent pixel, as the size is rounded down.
         const QSize smallest = designedClient * 0.75;
+        const int tolerance = int(std::ceil(ratio));
         QTRY_VERIFY_WITH_TIMEOUT(
-            std::abs(display->clientArea(mainWindow).width() - smallest.width()) <= 1
-                && std::abs(display->clientArea(mainWindow).height() - smallest.height()) <= 1,
+            std::abs(display->clientArea(mainWindow).width() - smallest.width()) <= tolerance
+                && std::abs(display->clientArea(mainWindow).height() - smallest.height())
+                    <= tolerance,
             timeoutMs);
         return;
     }

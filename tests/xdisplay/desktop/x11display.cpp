@@ -221,6 +221,20 @@ void X11Display::moveWindow(WindowId window, QPoint place) const
          QString::number(place.y())});
 }
 
+void X11Display::drag(QPoint from, QPoint to) const
+{
+    const QPoint middle = (from + to) / 2;
+    const auto place = [](QPoint point) {
+        return QStringList{QString::number(point.x()), QString::number(point.y())};
+    };
+    // A window manager takes a drag from the motion after the press; the pauses let it see each.
+    run(u"xdotool"_s,
+        QStringList{u"mousemove"_s} + place(from)
+            + QStringList{u"mousedown"_s, u"1"_s, u"sleep"_s, u"0.2"_s, u"mousemove"_s}
+            + place(middle) + QStringList{u"sleep"_s, u"0.2"_s, u"mousemove"_s} + place(to)
+            + QStringList{u"sleep"_s, u"0.2"_s, u"mouseup"_s, u"1"_s});
+}
+
 void X11Display::activate(WindowId window) const
 {
     run(u"xdotool"_s, {u"windowactivate"_s, QString::number(window)});
@@ -229,6 +243,13 @@ void X11Display::activate(WindowId window) const
 void X11Display::minimize(WindowId window) const
 {
     run(u"xdotool"_s, {u"windowminimize"_s, QString::number(window)});
+}
+
+void X11Display::maximize(WindowId window) const
+{
+    run(u"wmctrl"_s,
+        {u"-i"_s, u"-r"_s, QString::number(window), u"-b"_s,
+         u"add,maximized_vert,maximized_horz"_s});
 }
 
 void X11Display::requestClose(WindowId window) const
