@@ -2,9 +2,7 @@
 // the Results window reads it out to screen readers.
 #pragma once
 
-namespace ResultsFigures {
-
-struct Row
+struct TResultsRow
 {
     const char *name;
     // Plain decimals without trailing zeros.
@@ -12,17 +10,15 @@ struct Row
     const char *height;
 };
 
-inline constexpr const char *title = "Results";
-inline constexpr const char *widthHeading = "Width";
-inline constexpr const char *heightHeading = "Height";
+inline constexpr char resultsTitle[] = "Results";
+inline constexpr char resultsWidthHeading[] = "Width";
+inline constexpr char resultsHeightHeading[] = "Height";
 
 // clang-format off
-inline constexpr Row rows[] = {
+inline constexpr TResultsRow resultsRows[] = {
     {"Overall Unit Size", "27.5", "35.5"},
     {"Rough Opening",     "28",   "36"},
     {"Casing Dimension",  "28.5", "36"},
     {"Masonry Opening",   "29",   "36.5"},
 };
 // clang-format on
-
-} // namespace ResultsFigures

@@ -9,10 +9,10 @@ namespace {
 // The table as a screen reader reads it: the headings, then each row's name and figures.
 QString resultsReadOut()
 {
-    using namespace ResultsFigures;
-    QString text = QStringLiteral("%1 and %2.")
-                       .arg(QLatin1StringView(widthHeading), QString(heightHeading).toLower());
-    for (const Row &row : rows)
+    QString text =
+        QStringLiteral("%1 and %2.")
+            .arg(QLatin1StringView(resultsWidthHeading), QString(resultsHeightHeading).toLower());
+    for (const TResultsRow &row : resultsRows)
         text += QStringLiteral(" %1: %2 by %3.")
                     .arg(QLatin1StringView(row.name), QLatin1StringView(row.width),
                          QLatin1StringView(row.height));
@@ -46,6 +46,6 @@ TForm2::TForm2(QWidget *Owner)
     loadDefinition(Form2Definition);
 
     // The table is a picture; a screen reader reads what it shows from here.
-    Image1->setAccessibleName(QLatin1StringView(ResultsFigures::title));
+    Image1->setAccessibleName(QLatin1StringView(resultsTitle));
     Image1->setAccessibleDescription(resultsReadOut());
 }

@@ -39,14 +39,14 @@ void drawCell(QPainter &painter, const QRect &area, const QColor &background,
 void drawCells(QPainter &painter)
 {
     drawCell(painter, cellArea(NameColumn, HeightColumn, TitleRow), darkCell, Qt::white,
-             ResultsFigures::title);
+             resultsTitle);
     drawCell(painter, cellArea(WidthColumn, WidthColumn, HeaderRow), headerCell, Qt::black,
-             ResultsFigures::widthHeading);
+             resultsWidthHeading);
     drawCell(painter, cellArea(HeightColumn, HeightColumn, HeaderRow), headerCell, Qt::black,
-             ResultsFigures::heightHeading);
+             resultsHeightHeading);
 
     int row = FirstResultRow;
-    for (const ResultsFigures::Row &result : ResultsFigures::rows) {
+    for (const TResultsRow &result : resultsRows) {
         drawCell(painter, cellArea(NameColumn, NameColumn, row), darkCell, Qt::white, result.name);
         drawCell(painter, cellArea(WidthColumn, WidthColumn, row), Qt::white, Qt::black,
                  result.width);

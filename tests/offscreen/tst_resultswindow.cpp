@@ -55,9 +55,8 @@ void tst_ResultsWindow::existsHiddenFromStartUp()
 // figures drawassets draws, each row's after its name.
 void tst_ResultsWindow::tableIsReadableWithoutSeeingIt()
 {
-    using namespace ResultsFigures;
-    QStringList shownInOrder{widthHeading, heightHeading};
-    for (const Row &row : rows)
+    QStringList shownInOrder{resultsWidthHeading, resultsHeightHeading};
+    for (const TResultsRow &row : resultsRows)
         shownInOrder << row.name << row.width << row.height;
 
     const QString description = Form2->Image1->accessibleDescription();
@@ -72,7 +71,7 @@ void tst_ResultsWindow::tableIsReadableWithoutSeeingIt()
                  qPrintable(shown + " missing or out of order in: " + description));
         from = found.capturedEnd();
     }
-    QCOMPARE(Form2->Image1->accessibleName(), title);
+    QCOMPARE(Form2->Image1->accessibleName(), resultsTitle);
 }
 
 void tst_ResultsWindow::keepsItsSizeWhateverIsAsked_data()
