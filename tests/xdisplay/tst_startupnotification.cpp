@@ -46,9 +46,9 @@ void tst_StartupNotification::endsTheLaunchersNoticeOnceShown_data()
 
     // IDs as launchers make them: the launcher, its process, the host and the program, and the
     // time of the click that started it.
-    QTest::newRow("openbox") << u"openbox"_s << u"launcher-1407-host-morvalen-0_TIME8611"_s;
-    // A window manager that listens for the notices itself, to tie the new window to its click.
-    QTest::newRow("metacity") << u"metacity"_s << u"panel/morvalen/2-1408-host_TIME8712"_s;
+    QTest::newRow("under openbox") << u"openbox"_s << u"launcher-1407-host-morvalen-0_TIME8611"_s;
+    QTest::newRow("under metacity, which listens for the notices too")
+        << u"metacity"_s << u"panel/morvalen/2-1408-host_TIME8712"_s;
 }
 
 void tst_StartupNotification::endsTheLaunchersNoticeOnceShown()
@@ -74,8 +74,7 @@ void tst_StartupNotification::endsTheLaunchersNoticeOnceShown()
     QTRY_VERIFY2_WITH_TIMEOUT(launcher.heard().contains(removed),
                               qPrintable(u"heard: "_s + launcher.heard().join(u" | "_s)),
                               timeoutMs);
-    QTRY_VERIFY_WITH_TIMEOUT(display->visibleWindow(u"Morvalen"_s, program.processId()),
-                             timeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(display->visibleWindow(u"Morvalen"_s, program.processId()), timeoutMs);
     QCOMPARE(launcher.heard(), QStringList{removed});
 }
 
