@@ -55,7 +55,7 @@ QImage drawn(const QFont &font, const QString &character)
     return image;
 }
 
-// The character's outline, filled without hinting, bitmaps or the system's rasteriser.
+// The character's outline, filled by Qt's own rasteriser rather than drawn by the system.
 QImage outlined(const QFont &font, const QString &character)
 {
     QImage image = blankFor(font, character);
@@ -92,8 +92,7 @@ void tst_PrefixFaces::verticalStrokesAreDrawn_data()
     QTest::newRow("Calibri 16: the note") << "Calibri" << 16 << false << "1hmnu";
 }
 
-// Drawn, a character has the vertical strokes of its outline: none is lost, and hinting draws
-// none where the outline has two.
+// Drawn, a character has as many vertical strokes as its outline: none is lost.
 void tst_PrefixFaces::verticalStrokesAreDrawn()
 {
     QFETCH(QString, family);
