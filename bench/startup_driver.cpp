@@ -277,10 +277,18 @@ public:
         return found;
     }
 
-    void waitUntilActive(xcb_window_t window)
+    // Waits until the window is the active one and holds the keyboard's focus, so that a key
+    // pressed goes to it: under Wine the window manager makes a window active before Wine has
+    // given it the focus, and a key sent between the two is lost.
+    void waitUntilFocused(xcb_window_t window)
     {
-        waitUntil("the window to become active",
-                  [&] { return cardinalProperty(root, activeAtom, XCB_ATOM_WINDOW) == window; });
+        // The focus reaching the window or one of its children is reported to it.
+        const uint32_t events = XCB_EVENT_MASK_FOCUS_CHANGE;
+        xcb_change_window_attributes(connection, window, XCB_CW_EVENT_MASK, &events);
+        waitUntil("the window to become active with the focus", [&] {
+            return cardinalProperty(root, activeAtom, XCB_ATOM_WINDOW) == window
+                && holdsFocus(window);
+        });
     }
 
 private:
@@ -336,6 +344,24 @@ private:
                 firstPaints.emplace(damaged.drawable, seen);
         }
         // Errors are windows that were gone before they could be watched.
+    }
+
+    // Whether the keyboard's focus is on the window or one of its children.
+    bool holdsFocus(xcb_window_t window)
+    {
+        xcb_get_input_focus_reply_t *focus =
+            xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr);
+        xcb_window_t focused = focus ? focus->focus : XCB_NONE;
+        free(focus);
+        while (focused != XCB_NONE && focused != XCB_INPUT_FOCUS_POINTER_ROOT && focused != root) {
+            if (focused == window)
+                return true;
+            xcb_query_tree_reply_t *tree =
+                xcb_query_tree_reply(connection, xcb_query_tree(connection, focused), nullptr);
+            focused = tree ? tree->parent : XCB_NONE;
+            free(tree);
+        }
+        return false;
     }
 
     void watch(xcb_window_t window)
@@ -457,7 +483,7 @@ Sample measure(PaintWatch &paintWatch, ReturnKey &returnKey, const Program &prog
     Sample sample;
     sample.startupMs = milliseconds(firstPaint - started);
     if (program.opensResults) {
-        paintWatch.waitUntilActive(mainWindow);
+        paintWatch.waitUntilFocused(mainWindow);
         paintWatch.takeScreenPicture();
         const Clock::time_point pressed = returnKey.press();
         const Clock::time_point resultsPaint =
