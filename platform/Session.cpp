@@ -135,8 +135,8 @@ bool isWayland(const QString &platformEntry)
     return platformEntry.section(QLatin1Char(':'), 0, 0).startsWith(QLatin1String("wayland"));
 }
 
-// The socket the Wayland client library connects to: WAYLAND_DISPLAY, or wayland-0, in the
-// runtime folder unless it is a path itself. None where the name is in a runtime folder that
+// The socket the Wayland client library connects to: WAYLAND_DISPLAY, or wayland-0 where it is
+// not set, in the runtime folder unless it is a path itself. None where the name is in a runtime folder that
 // Qt is not given, as startChanges takes away any but the user's own private one.
 std::optional<QString> compositorSocket(const QProcessEnvironment &environment,
                                         const TPathProbe &probe)
@@ -148,7 +148,7 @@ std::optional<QString> compositorSocket(const QProcessEnvironment &environment,
     const QString runtimeFolder = environment.value(QStringLiteral("XDG_RUNTIME_DIR"));
     if (runtimeFolder.isEmpty() || probe(runtimeFolder) != TPathKind::UsersPrivateFolder)
         return std::nullopt;
-    return runtimeFolder + QLatin1Char('/') + (name.isEmpty() ? QStringLiteral("wayland-0") : name);
+    return runtimeFolder + QLatin1Char('/') + name;
 }
 
 // Whether a Wayland compositor may answer: its socket is there, or the compositor handed one

@@ -315,6 +315,10 @@ void tst_Session::waylandRefusal_data()
         << QStringList{"QT_QPA_PLATFORM=wayland", runtime, "WAYLAND_DISPLAY=nothing"}
         << QStringList{folder, "/run/user/1000/wayland-0 (socket)"}
         << noCompositor.arg("/run/user/1000/nothing");
+    QTest::newRow("an empty name: the runtime folder itself")
+        << QStringList{"QT_QPA_PLATFORM=wayland", runtime, "WAYLAND_DISPLAY="}
+        << QStringList{folder, "/run/user/1000/wayland-0 (socket)"}
+        << noCompositor.arg("/run/user/1000/");
     QTest::newRow("a path to a regular file")
         << QStringList{"QT_QPA_PLATFORM=wayland", "WAYLAND_DISPLAY=/tmp/compositor"}
         << QStringList{"/tmp/compositor (file)"} << noCompositor.arg("/tmp/compositor");
