@@ -508,6 +508,9 @@ void tst_MainWindow::selectorShowsItsArrowInEveryStyle_data()
     QTest::newRow("Adwaita-Dark, light on dark") << "Adwaita-Dark";
     QTest::newRow("Adwaita-HighContrast") << "Adwaita-HighContrast";
     QTest::newRow("Adwaita-HighContrastInverse, light on dark") << "Adwaita-HighContrastInverse";
+#ifdef Q_OS_WIN
+    QTest::newRow("Windows Vista, the system's own") << "windowsvista";
+#endif
 }
 
 // At its designed height, the selector's arrow is drawn where the style places it: seen as ink,
@@ -515,6 +518,10 @@ void tst_MainWindow::selectorShowsItsArrowInEveryStyle_data()
 void tst_MainWindow::selectorShowsItsArrowInEveryStyle()
 {
     QFETCH(QString, styleName);
+#ifdef Q_OS_WIN
+    if (styleName.startsWith("Adwaita"))
+        QSKIP("Adwaita's styles come with the Linux desktops that use them");
+#endif
     const QString styleBefore = QApplication::style()->name();
     const auto restoreStyle = qScopeGuard([&] { QApplication::setStyle(styleBefore); });
     QVERIFY2(QApplication::setStyle(styleName), qPrintable(styleName + " is not installed"));
