@@ -1,6 +1,7 @@
 // The Results window under window managers that frame and unframe windows in their own ways: it
 // reopens where it was left, never has a taskbar button of its own, and offers no maximise box,
-// as its size is fixed to its table.
+// as its size is fixed to its table; however fast it is opened and closed, the focus comes back
+// to the button.
 #include "programondisplay.h"
 #include "x11display.h"
 #include "xserver.h"
@@ -26,6 +27,7 @@ private slots:
     void resultsNeverHasATaskbarButton_data();
     void resultsNeverHasATaskbarButton();
     void resultsOffersNoMaximizeBox();
+    void focusComesBackAfterEveryClosing();
 
 private:
     void addWindowManagerRows() const;
@@ -166,6 +168,29 @@ void tst_WindowManagers::resultsOffersNoMaximizeBox()
     QVERIFY(!display->offersMaximizeBox(results));
     // The main window, which can be resized, keeps its box.
     QVERIFY(display->offersMaximizeBox(mainWindow));
+}
+
+// Opened with Return and closed with Alt+F4, 400 times, each as soon as the window manager has
+// made the other window active: Return opens the Results window again only where the button has
+// the focus once more.
+void tst_WindowManagers::focusComesBackAfterEveryClosing()
+{
+    startUnder(u"openbox"_s);
+    if (QTest::currentTestFailed())
+        return;
+    for (int cycle = 1; cycle <= 400; ++cycle) {
+        display->pressKeys({u"Return"_s});
+        QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         const WindowId active = display->activeWindow();
+                         return active != 0 && active != mainWindow;
+                     },
+                     timeoutMs),
+                 qPrintable(u"Return opened no Results window at cycle %1"_s.arg(cycle)));
+        display->pressKeys({u"alt+F4"_s});
+        QVERIFY2(QTest::qWaitFor([&] { return display->activeWindow() == mainWindow; }, timeoutMs),
+                 qPrintable(u"the main window was not active again at cycle %1"_s.arg(cycle)));
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_WindowManagers)
