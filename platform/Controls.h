@@ -36,6 +36,7 @@ private:
     void adjustSizeToText();
 
     QTextLayout textLayout;
+    int lineHeight = 0;
 };
 
 // A picture area that takes its picture's size, times the window's layout scale, as soon as it
