@@ -393,10 +393,11 @@ void TForm::closeEvent(QCloseEvent *event)
 
 bool TForm::nativeEvent(const QByteArray &eventType, void *message, qintptr *result)
 {
-    // Qt drops a request to close a window that a modal window holds up. The user is shown
-    // what holds it up instead: the modal window comes forward, asking for attention.
+    // Qt drops what a person does to a window that a modal window holds up: a click, a key, a
+    // request to close it. The user is shown what holds it up instead: the modal window comes
+    // forward, restored if it was minimised, asking for attention.
     QWidget *modal = QApplication::activeModalWidget();
-    if (modal && modal != this && isCloseRequest(eventType, message)) {
+    if (modal && modal != this && isTurnToWindow(eventType, message)) {
         QApplication::alert(modal);
         modal->setWindowState(modal->windowState() & ~Qt::WindowMinimized);
         modal->raise();

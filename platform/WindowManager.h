@@ -7,9 +7,11 @@
 
 class QWindow;
 
-// Whether a native event asks its window to close: the window manager's WM_DELETE_WINDOW, sent
-// for the close box, the window menu and Alt+F4.
-bool isCloseRequest(const QByteArray &eventType, const void *message);
+// Whether a native event is a person turning to its window: a click or a key in it, its
+// restoring from minimised, or a request to close it (the window manager's WM_DELETE_WINDOW,
+// sent for the close box, the window menu and Alt+F4). Not the window manager giving it the
+// focus, which it does on its own when another window is minimised.
+bool isTurnToWindow(const QByteArray &eventType, const void *message);
 
 // Gives the window manager the window's icon as the application icon's images, each at its own
 // size (_NET_WM_ICON), from which it takes the size it shows. Qt would give it the images

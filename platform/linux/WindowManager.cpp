@@ -64,7 +64,7 @@ std::vector<quint32> netWmIcon(const QList<QImage> &images)
 
 } // namespace
 
-bool isCloseRequest(const QByteArray &eventType, const void *message)
+bool isTurnToWindow(const QByteArray &eventType, const void *message)
 {
 #if QT_CONFIG(xcb)
     xcb_connection_t *connection = x11Connection();
@@ -72,14 +72,38 @@ bool isCloseRequest(const QByteArray &eventType, const void *message)
         return false;
     constexpr uint8_t sentByAnotherClient = 0x80;
     const auto *event = static_cast<const xcb_generic_event_t *>(message);
-    if ((event->response_type & ~sentByAnotherClient) != XCB_CLIENT_MESSAGE)
+    switch (event->response_type & ~sentByAnotherClient) {
+    case XCB_KEY_PRESS:
+    case XCB_BUTTON_PRESS:
+    // Shown again: restored from minimised, by its taskbar button or a window list.
+    case XCB_MAP_NOTIFY:
+        return true;
+    case XCB_GE_GENERIC: {
+        // Qt takes the pointer's buttons through the X input extension.
+        static const uint8_t inputExtension = [connection] {
+            constexpr char name[] = "XInputExtension";
+            xcb_query_extension_reply_t *reply = xcb_query_extension_reply(
+                connection, xcb_query_extension(connection, sizeof name - 1, name), nullptr);
+            const uint8_t opcode = reply && reply->present ? reply->major_opcode : 0;
+            std::free(reply);
+            return opcode;
+        }();
+        constexpr uint16_t inputButtonPress = 4, inputTouchBegin = 18;
+        const auto *generic = static_cast<const xcb_ge_generic_event_t *>(message);
+        return inputExtension != 0 && generic->extension == inputExtension
+            && (generic->event_type == inputButtonPress || generic->event_type == inputTouchBegin);
+    }
+    case XCB_CLIENT_MESSAGE: {
+        // Atoms are the X server's, the same for every connection to it.
+        static const xcb_atom_t protocols = internedAtom(connection, "WM_PROTOCOLS");
+        static const xcb_atom_t deleteWindow = internedAtom(connection, "WM_DELETE_WINDOW");
+        const auto *request = static_cast<const xcb_client_message_event_t *>(message);
+        return request->format == 32 && request->type == protocols
+            && request->data.data32[0] == deleteWindow;
+    }
+    default:
         return false;
-    // Atoms are the X server's, the same for every connection to it.
-    static const xcb_atom_t protocols = internedAtom(connection, "WM_PROTOCOLS");
-    static const xcb_atom_t deleteWindow = internedAtom(connection, "WM_DELETE_WINDOW");
-    const auto *request = static_cast<const xcb_client_message_event_t *>(message);
-    return request->format == 32 && request->type == protocols
-        && request->data.data32[0] == deleteWindow;
+    }
 #else
     Q_UNUSED(eventType);
     Q_UNUSED(message);

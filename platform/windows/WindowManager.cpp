@@ -5,8 +5,9 @@
 // After the program's own headers: they name the show commands by Windows' numbers.
 #include <windows.h>
 
-bool isCloseRequest(const QByteArray &eventType, const void *message)
+bool isTurnToWindow(const QByteArray &eventType, const void *message)
 {
+    // Windows itself brings forward the window that holds up a window clicked or activated.
     if (eventType != "windows_generic_MSG")
         return false;
     const auto *windowMessage = static_cast<const MSG *>(message);
