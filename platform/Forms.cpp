@@ -315,10 +315,15 @@ void TForm::placeForShowing(const QMargins &frame, bool firstShowing)
     setGeometry(QRect(place + frameOffset, size()));
 }
 
-bool TForm::fitWorkArea(const QMargins &frame)
+const QScreen *TForm::fittedScreen() const
 {
     const QWidget *owner = parentWidget() ? parentWidget()->window() : nullptr;
-    const QScreen *screen = owner ? owner->screen() : QGuiApplication::primaryScreen();
+    return owner ? owner->screen() : QGuiApplication::primaryScreen();
+}
+
+bool TForm::fitWorkArea(const QMargins &frame)
+{
+    const QScreen *screen = fittedScreen();
     const double ratio = screen->devicePixelRatio();
     const double scale = fittingLayoutScale(sizeAtFullScale, ratio, frame * ratio,
                                             screen->availableGeometry().size() * ratio);
@@ -327,6 +332,18 @@ bool TForm::fitWorkArea(const QMargins &frame)
     layoutScale = scale;
     layOut(scale);
     return true;
+}
+
+void TForm::cutToWorkArea(const QMargins &frame)
+{
+    // Some window managers (icewm) push a window taller than the work area up until its
+    // bottom fits, its title bar under a panel at the top: the window is cut to fit instead,
+    // and clips its layout, as it does when the user makes it smaller.
+    if (definition.AutoSize)
+        return;
+    const TDesignScale scale(textHeight, layoutScale);
+    const QSize laidOut(scale(definition.ClientWidth), scale(definition.ClientHeight));
+    resize(laidOut.boundedTo(fittedScreen()->availableGeometry().size().shrunkBy(frame)));
 }
 
 void TForm::showEvent(QShowEvent *event)
@@ -341,6 +358,7 @@ void TForm::showEvent(QShowEvent *event)
     if (!shownBefore || position == poMainFormCenter) {
         assumedFrame = knownOrOwnersFrameMargins();
         fitWorkArea(assumedFrame);
+        cutToWorkArea(assumedFrame);
         placeForShowing(assumedFrame, !shownBefore);
     }
     // An owned window is the main window's; the window manager forgets this with every hiding.
@@ -366,8 +384,10 @@ bool TForm::eventFilter(QObject *watched, QEvent *event)
     if (watched == windowHandle() && event->type() == QEvent::Expose) {
         const QMargins frame = windowHandle()->frameMargins();
         windowHandle()->removeEventFilter(this);
-        if (fitWorkArea(frame) || frame != assumedFrame)
+        if (fitWorkArea(frame) || frame != assumedFrame) {
+            cutToWorkArea(frame);
             placeForShowing(frame, true);
+        }
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -92,6 +92,10 @@ private:
     // Scales the window's layout down as far as it takes to fit its screen's work area with
     // this frame, or back up; whether the scale changed.
     bool fitWorkArea(const QMargins &frame);
+    // Makes a window that does not fit even so no larger than its work area with this frame.
+    void cutToWorkArea(const QMargins &frame);
+    // The screen whose work area the window fits: its owner's, else the primary one.
+    const QScreen *fittedScreen() const;
     void bindClick(QAbstractButton *button, const QString &handlerName);
     void orderTabStops(std::vector<std::pair<int, QWidget *>> focusableControls);
     void alignControls();
