@@ -411,8 +411,23 @@ void TForm::closeEvent(QCloseEvent *event)
     emit closed();
 }
 
+void TForm::setVisible(bool visible)
+{
+    if (!visible || isVisible()) {
+        QWidget::setVisible(visible);
+        return;
+    }
+    // Qt writes the window's size hints as it maps it, with a resize step at scales such as
+    // 150 %: the window manager reads them once they are exact.
+    const TWindowManagerHold hold;
+    QWidget::setVisible(true);
+    keepSizeHintsExact(windowHandle());
+}
+
 bool TForm::nativeEvent(const QByteArray &eventType, void *message, qintptr *result)
 {
+    if (isSizeHintsChange(eventType, message))
+        keepSizeHintsExact(windowHandle());
     // Qt drops what a person does to a window that a modal window holds up: a click, a key, a
     // request to close it. The user is shown what holds it up instead: the modal window comes
     // forward, restored if it was minimised, asking for attention.

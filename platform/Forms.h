@@ -65,6 +65,7 @@ protected:
             throw std::logic_error(std::string("The window's definition has no control ") + name);
     }
 
+    void setVisible(bool visible) override;
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;

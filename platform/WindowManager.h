@@ -23,3 +23,26 @@ void setApplicationIcon(QWindow *window);
 // (_NET_WM_STATE_SKIP_TASKBAR and _SKIP_PAGER): the window manager drops a window's states
 // whenever it is hidden, so this is done for every showing.
 void keepOffTaskbar(QWindow *window);
+
+// Makes the size hints that Qt gave the window manager exact at any scale: no resize step, and
+// the minimum size as the base size, so that a window of fixed size gets that size to the
+// pixel. At a scale such as 150 %, Qt asks for sizes in steps of 2 device pixels from a base of
+// -2, and window managers then size a window of fixed size a pixel off, or maximise it. Done
+// after each time Qt writes them; whether they needed it.
+bool keepSizeHintsExact(QWindow *window);
+
+// Keeps the window manager from reading or changing the program's windows while it lives (on
+// X11, a grab of the display), so that what Qt writes for a window as it maps it can be put
+// right before the window manager acts on it. Never held while waiting for the window manager.
+class TWindowManagerHold
+{
+public:
+    TWindowManagerHold();
+    ~TWindowManagerHold();
+    TWindowManagerHold(const TWindowManagerHold &) = delete;
+    TWindowManagerHold &operator=(const TWindowManagerHold &) = delete;
+};
+
+// Whether a native event tells that the window's size hints were written (by Qt, as it does
+// whenever the window's geometry or limits change).
+bool isSizeHintsChange(const QByteArray &eventType, const void *message);

@@ -34,6 +34,37 @@ xcb_connection_t *x11Connection()
     return x11 ? x11->connection() : nullptr;
 }
 
+// The 32-bit numbers of a window's property; empty when it is not set.
+std::vector<quint32> propertyNumbers(xcb_connection_t *connection, xcb_window_t window,
+                                     xcb_atom_t property, xcb_atom_t type)
+{
+    std::vector<quint32> numbers;
+    xcb_get_property_reply_t *reply = xcb_get_property_reply(
+        connection, xcb_get_property(connection, false, window, property, type, 0, 1024), nullptr);
+    if (reply && reply->format == 32) {
+        const auto *values = static_cast<const quint32 *>(xcb_get_property_value(reply));
+        numbers.assign(values, values + xcb_get_property_value_length(reply) / 4);
+    }
+    std::free(reply);
+    return numbers;
+}
+
+// WM_SIZE_HINTS: flags, then x, y, width, height, the minimum and maximum sizes, the resize
+// step, the aspect ratios, the base size and the gravity, as ICCCM lays them out.
+namespace SizeHints {
+enum : quint32 { minimumSizeGiven = 1 << 4, resizeStepGiven = 1 << 6, baseSizeGiven = 1 << 8 };
+enum Field {
+    flags = 0,
+    minimumWidth = 5,
+    minimumHeight = 6,
+    widthStep = 9,
+    heightStep = 10,
+    baseWidth = 15,
+    baseHeight = 16,
+    count = 18
+};
+} // namespace SizeHints
+
 // Each image as its width, its height and its pixels, one ARGB number each, not premultiplied.
 // The images hold their pixels as the bytes R, G, B and A, read here as one big-endian word.
 std::vector<quint32> netWmIcon(const QList<QImage> &images)
@@ -160,5 +191,87 @@ void keepOffTaskbar(QWindow *window)
                         uint32_t(states.size()), states.data());
 #else
     Q_UNUSED(window);
+#endif
+}
+
+bool keepSizeHintsExact(QWindow *window)
+{
+#if QT_CONFIG(xcb)
+    xcb_connection_t *connection = x11Connection();
+    if (!connection || !window)
+        return false;
+    const auto id = xcb_window_t(window->winId());
+    std::vector<quint32> hints =
+        propertyNumbers(connection, id, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS);
+    if (hints.size() < SizeHints::count)
+        return false;
+    std::vector<quint32> exact = hints;
+    exact[SizeHints::flags] &= ~quint32(SizeHints::resizeStepGiven);
+    exact[SizeHints::widthStep] = exact[SizeHints::heightStep] = 0;
+    if (exact[SizeHints::flags] & SizeHints::minimumSizeGiven) {
+        exact[SizeHints::flags] |= SizeHints::baseSizeGiven;
+        exact[SizeHints::baseWidth] = exact[SizeHints::minimumWidth];
+        exact[SizeHints::baseHeight] = exact[SizeHints::minimumHeight];
+    } else {
+        exact[SizeHints::flags] &= ~quint32(SizeHints::baseSizeGiven);
+        exact[SizeHints::baseWidth] = exact[SizeHints::baseHeight] = 0;
+    }
+    if (exact == hints)
+        return false;
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_NORMAL_HINTS,
+                        XCB_ATOM_WM_SIZE_HINTS, 32, uint32_t(exact.size()), exact.data());
+    xcb_flush(connection);
+    return true;
+#else
+    Q_UNUSED(window);
+    return false;
+#endif
+}
+
+#if QT_CONFIG(xcb)
+namespace {
+
+// The property that a native event tells was given a new value; none for other events.
+xcb_atom_t changedProperty(const QByteArray &eventType, const void *message)
+{
+    if (eventType != "xcb_generic_event_t")
+        return XCB_ATOM_NONE;
+    constexpr uint8_t sentByAnotherClient = 0x80;
+    const auto *event = static_cast<const xcb_generic_event_t *>(message);
+    if ((event->response_type & ~sentByAnotherClient) != XCB_PROPERTY_NOTIFY)
+        return XCB_ATOM_NONE;
+    const auto *change = static_cast<const xcb_property_notify_event_t *>(message);
+    return change->state == XCB_PROPERTY_NEW_VALUE ? change->atom : xcb_atom_t(XCB_ATOM_NONE);
+}
+
+} // namespace
+#endif
+
+bool isSizeHintsChange(const QByteArray &eventType, const void *message)
+{
+#if QT_CONFIG(xcb)
+    return changedProperty(eventType, message) == XCB_ATOM_WM_NORMAL_HINTS;
+#else
+    Q_UNUSED(eventType);
+    Q_UNUSED(message);
+    return false;
+#endif
+}
+
+TWindowManagerHold::TWindowManagerHold()
+{
+#if QT_CONFIG(xcb)
+    if (xcb_connection_t *connection = x11Connection())
+        xcb_grab_server(connection);
+#endif
+}
+
+TWindowManagerHold::~TWindowManagerHold()
+{
+#if QT_CONFIG(xcb)
+    if (xcb_connection_t *connection = x11Connection()) {
+        xcb_ungrab_server(connection);
+        xcb_flush(connection);
+    }
 #endif
 }

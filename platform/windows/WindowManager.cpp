@@ -25,6 +25,21 @@ void keepOffTaskbar(QWindow *)
     // owns every other.
 }
 
+bool keepSizeHintsExact(QWindow *)
+{
+    // Windows asks the window for its size limits, in its own pixels, as it sizes it.
+    return false;
+}
+
+// Windows takes a window's size limits from the window itself, as it sizes it.
+TWindowManagerHold::TWindowManagerHold() = default;
+TWindowManagerHold::~TWindowManagerHold() = default;
+
+bool isSizeHintsChange(const QByteArray &, const void *)
+{
+    return false;
+}
+
 int startShowCommand()
 {
     STARTUPINFOW startUp{};
