@@ -287,11 +287,15 @@ TModalResult TForm::ShowModal()
     return modalResult;
 }
 
-QMargins TForm::knownOrOwnersFrameMargins() const
+QMargins TForm::frameBeforeShowing() const
 {
-    // Before it is framed, a window's frame is best guessed from its owner's.
-    if (const QWindow *handle = windowHandle(); handle && !handle->frameMargins().isNull())
+    // Before it is framed, a window's frame is asked of the window manager, else best guessed
+    // from its owner's.
+    QWindow *handle = windowHandle();
+    if (!handle->frameMargins().isNull())
         return handle->frameMargins();
+    if (const std::optional<QMargins> extents = requestFrameExtents(handle))
+        return *extents / handle->devicePixelRatio();
     if (const QWidget *owner = parentWidget(); owner && owner->windowHandle())
         return owner->windowHandle()->frameMargins();
     return {};
@@ -299,7 +303,10 @@ QMargins TForm::knownOrOwnersFrameMargins() const
 
 void TForm::placeForShowing(const QMargins &frame, bool firstShowing)
 {
-    const QSize outer = size().grownBy(frame);
+    // A window of fixed size is placed at that size, whatever size the window manager gave it
+    // as it mapped it (jwm maximises some).
+    const QSize client = definition.AutoSize ? minimumSize() : size();
+    const QSize outer = client.grownBy(frame);
     const QWidget *owner = parentWidget() ? parentWidget()->window() : nullptr;
     const QPoint frameOffset(frame.left(), frame.top());
     QPoint place = geometry().topLeft() - frameOffset;
@@ -312,7 +319,7 @@ void TForm::placeForShowing(const QMargins &frame, bool firstShowing)
                                          owner->frameGeometry(), screenAreas());
     }
     // Placed by its client area, which means the same to every window manager.
-    setGeometry(QRect(place + frameOffset, size()));
+    setGeometry(QRect(place + frameOffset, client));
 }
 
 const QScreen *TForm::fittedScreen() const
@@ -351,12 +358,9 @@ void TForm::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
     if (event->spontaneous())
         return;
-    if (!shownBefore) {
-        prepareNativeWindow();
+    if (!shownBefore)
         windowHandle()->installEventFilter(this);
-    }
     if (!shownBefore || position == poMainFormCenter) {
-        assumedFrame = knownOrOwnersFrameMargins();
         fitWorkArea(assumedFrame);
         cutToWorkArea(assumedFrame);
         placeForShowing(assumedFrame, !shownBefore);
@@ -379,17 +383,26 @@ void TForm::hideEvent(QHideEvent *event)
 
 bool TForm::eventFilter(QObject *watched, QEvent *event)
 {
-    // Once the window manager has framed the window, the first scale and placement are redone
-    // if the frame they assumed was not the real one.
     if (watched == windowHandle() && event->type() == QEvent::Expose) {
-        const QMargins frame = windowHandle()->frameMargins();
         windowHandle()->removeEventFilter(this);
-        if (fitWorkArea(frame) || frame != assumedFrame) {
-            cutToWorkArea(frame);
-            placeForShowing(frame, true);
-        }
+        adoptRealFrame();
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void TForm::adoptRealFrame()
+{
+    // Once the window manager has framed the window, at its first expose or, for some
+    // (fluxbox), only later, the first scale and placement are redone if the frame they
+    // assumed was not the real one.
+    const QMargins frame = windowHandle()->frameMargins();
+    if (realFrameAdopted || frame.isNull())
+        return;
+    realFrameAdopted = true;
+    if (fitWorkArea(frame) || frame != assumedFrame) {
+        cutToWorkArea(frame);
+        placeForShowing(frame, true);
+    }
 }
 
 void TForm::resizeEvent(QResizeEvent *event)
@@ -417,6 +430,10 @@ void TForm::setVisible(bool visible)
         QWidget::setVisible(visible);
         return;
     }
+    prepareNativeWindow();
+    // Asked of the window manager before it is held.
+    if (!shownBefore || position == poMainFormCenter)
+        assumedFrame = frameBeforeShowing();
     // Qt writes the window's size hints as it maps it, with a resize step at scales such as
     // 150 %: the window manager reads them once they are exact.
     const TWindowManagerHold hold;
@@ -428,6 +445,9 @@ bool TForm::nativeEvent(const QByteArray &eventType, void *message, qintptr *res
 {
     if (isSizeHintsChange(eventType, message))
         keepSizeHintsExact(windowHandle());
+    // Qt takes the new frame in once this event is handled.
+    if (isFrameExtentsChange(eventType, message))
+        QMetaObject::invokeMethod(this, &TForm::adoptRealFrame, Qt::QueuedConnection);
     // Qt drops what a person does to a window that a modal window holds up: a click, a key, a
     // request to close it. The user is shown what holds it up instead: the modal window comes
     // forward, restored if it was minimised, asking for attention.

@@ -100,8 +100,9 @@ private:
     void bindClick(QAbstractButton *button, const QString &handlerName);
     void orderTabStops(std::vector<std::pair<int, QWidget *>> focusableControls);
     void alignControls();
-    QMargins knownOrOwnersFrameMargins() const;
+    QMargins frameBeforeShowing() const;
     void placeForShowing(const QMargins &frame, bool firstShowing);
+    void adoptRealFrame();
 
     TFormDefinition definition;
     // Each control with its definition, in creation order.
@@ -119,6 +120,7 @@ private:
     bool paintedBefore = false;
     // A window's frame is known only once the window manager has framed it.
     QMargins assumedFrame;
+    bool realFrameAdopted = false;
     // Where the client area was when the window was last hidden.
     QPoint lastClientPlace;
 };

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QMargins>
+#include <optional>
 
 class QWindow;
 
@@ -24,6 +26,12 @@ void setApplicationIcon(QWindow *window);
 // whenever it is hidden, so this is done for every showing.
 void keepOffTaskbar(QWindow *window);
 
+// The frame the window manager will give the window, which is not shown yet, in device pixels:
+// asked for before the window is shown (_NET_REQUEST_FRAME_EXTENTS), so that the window can be
+// fitted to its screen frame included before the window manager places it; none where the
+// window manager does not answer.
+std::optional<QMargins> requestFrameExtents(QWindow *window);
+
 // Makes the size hints that Qt gave the window manager exact at any scale: no resize step, and
 // the minimum size as the base size, so that a window of fixed size gets that size to the
 // pixel. At a scale such as 150 %, Qt asks for sizes in steps of 2 device pixels from a base of
@@ -42,6 +50,10 @@ public:
     TWindowManagerHold(const TWindowManagerHold &) = delete;
     TWindowManagerHold &operator=(const TWindowManagerHold &) = delete;
 };
+
+// Whether a native event tells that the window manager has set the window's frame
+// (_NET_FRAME_EXTENTS).
+bool isFrameExtentsChange(const QByteArray &eventType, const void *message);
 
 // Whether a native event tells that the window's size hints were written (by Qt, as it does
 // whenever the window's geometry or limits change).

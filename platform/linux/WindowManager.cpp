@@ -3,12 +3,15 @@
 #include "ApplicationIcon.h"
 #include "ShowState.h"
 
+#include <QDeadlineTimer>
 #include <QGuiApplication>
+#include <QThread>
 #include <QWindow>
 #include <QtEndian>
 
 #if QT_CONFIG(xcb)
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -34,6 +37,11 @@ xcb_connection_t *x11Connection()
     return x11 ? x11->connection() : nullptr;
 }
 
+xcb_window_t rootWindow(xcb_connection_t *connection)
+{
+    return xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+}
+
 // The 32-bit numbers of a window's property; empty when it is not set.
 std::vector<quint32> propertyNumbers(xcb_connection_t *connection, xcb_window_t window,
                                      xcb_atom_t property, xcb_atom_t type)
@@ -47,6 +55,14 @@ std::vector<quint32> propertyNumbers(xcb_connection_t *connection, xcb_window_t 
     }
     std::free(reply);
     return numbers;
+}
+
+bool windowManagerSupports(xcb_connection_t *connection, xcb_atom_t feature)
+{
+    static const xcb_atom_t supported = internedAtom(connection, "_NET_SUPPORTED");
+    const std::vector<quint32> features =
+        propertyNumbers(connection, rootWindow(connection), supported, XCB_ATOM_ATOM);
+    return std::find(features.begin(), features.end(), feature) != features.end();
 }
 
 // WM_SIZE_HINTS: flags, then x, y, width, height, the minimum and maximum sizes, the resize
@@ -194,6 +210,46 @@ void keepOffTaskbar(QWindow *window)
 #endif
 }
 
+std::optional<QMargins> requestFrameExtents(QWindow *window)
+{
+#if QT_CONFIG(xcb)
+    xcb_connection_t *connection = x11Connection();
+    if (!connection || !window)
+        return std::nullopt;
+    static const xcb_atom_t request = internedAtom(connection, "_NET_REQUEST_FRAME_EXTENTS");
+    static const xcb_atom_t extents = internedAtom(connection, "_NET_FRAME_EXTENTS");
+    if (!windowManagerSupports(connection, request))
+        return std::nullopt;
+    const auto id = xcb_window_t(window->winId());
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = id;
+    message.type = request;
+    xcb_send_event(connection, false, rootWindow(connection),
+                   XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                   reinterpret_cast<const char *>(&message));
+    xcb_flush(connection);
+    // The window manager answers by setting the window's _NET_FRAME_EXTENTS, at once unless it
+    // is busy; the program waits a moment for it rather than guess. Some never answer
+    // (fluxbox): the frame is then taken in once the window is framed.
+    constexpr int answerTimeoutMs = 100;
+    const QDeadlineTimer deadline(answerTimeoutMs);
+    do {
+        const std::vector<quint32> sides =
+            propertyNumbers(connection, id, extents, XCB_ATOM_CARDINAL);
+        // Left, right, top, bottom.
+        if (sides.size() == 4)
+            return QMargins(int(sides[0]), int(sides[2]), int(sides[1]), int(sides[3]));
+        QThread::msleep(2);
+    } while (!deadline.hasExpired());
+    return std::nullopt;
+#else
+    Q_UNUSED(window);
+    return std::nullopt;
+#endif
+}
+
 bool keepSizeHintsExact(QWindow *window)
 {
 #if QT_CONFIG(xcb)
@@ -246,6 +302,21 @@ xcb_atom_t changedProperty(const QByteArray &eventType, const void *message)
 
 } // namespace
 #endif
+
+bool isFrameExtentsChange(const QByteArray &eventType, const void *message)
+{
+#if QT_CONFIG(xcb)
+    const xcb_atom_t property = changedProperty(eventType, message);
+    if (property == XCB_ATOM_NONE)
+        return false;
+    static const xcb_atom_t extents = internedAtom(x11Connection(), "_NET_FRAME_EXTENTS");
+    return property == extents;
+#else
+    Q_UNUSED(eventType);
+    Q_UNUSED(message);
+    return false;
+#endif
+}
 
 bool isSizeHintsChange(const QByteArray &eventType, const void *message)
 {

@@ -25,6 +25,12 @@ void keepOffTaskbar(QWindow *)
     // owns every other.
 }
 
+std::optional<QMargins> requestFrameExtents(QWindow *)
+{
+    // Windows frames a window as it is created; Qt knows the frame before the first showing.
+    return std::nullopt;
+}
+
 bool keepSizeHintsExact(QWindow *)
 {
     // Windows asks the window for its size limits, in its own pixels, as it sizes it.
@@ -34,6 +40,11 @@ bool keepSizeHintsExact(QWindow *)
 // Windows takes a window's size limits from the window itself, as it sizes it.
 TWindowManagerHold::TWindowManagerHold() = default;
 TWindowManagerHold::~TWindowManagerHold() = default;
+
+bool isFrameExtentsChange(const QByteArray &, const void *)
+{
+    return false;
+}
 
 bool isSizeHintsChange(const QByteArray &, const void *)
 {
