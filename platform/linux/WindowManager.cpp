@@ -11,7 +11,6 @@
 
 #if QT_CONFIG(xcb)
 #include <algorithm>
-#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
