@@ -143,16 +143,7 @@ WindowId X11Display::transientFor(WindowId window) const
 
 QRect X11Display::clientArea(WindowId window) const
 {
-    static const QRegularExpression geometry(
-        uR"(Absolute upper-left X:\s*(-?\d+)\s*Absolute upper-left Y:\s*(-?\d+))"
-        uR"(.*Width:\s*(\d+)\s*Height:\s*(\d+))"_s,
-        QRegularExpression::DotMatchesEverythingOption);
-    const QRegularExpressionMatch match =
-        geometry.match(QString::fromUtf8(run(u"xwininfo"_s, windowTarget(window))));
-    if (!match.hasMatch())
-        return {};
-    return QRect(match.captured(1).toInt(), match.captured(2).toInt(), match.captured(3).toInt(),
-                 match.captured(4).toInt());
+    return geometry(windowTarget(window));
 }
 
 QRect X11Display::frame(WindowId window) const
@@ -160,8 +151,12 @@ QRect X11Display::frame(WindowId window) const
     const QRect client = clientArea(window);
     // Left, right, top, bottom.
     const QList<quint32> extents = numbers(windowTarget(window), u"_NET_FRAME_EXTENTS"_s);
-    if (client.isEmpty() || extents.size() != 4)
+    if (client.isEmpty())
         return {};
+    // A window manager that does not tell its frames (i3) is asked for the window it framed the
+    // client in.
+    if (extents.size() != 4)
+        return geometry(QStringList{u"-frame"_s} + windowTarget(window));
     return client.adjusted(-int(extents[0]), -int(extents[2]), int(extents[1]), int(extents[3]));
 }
 
@@ -206,6 +201,21 @@ void X11Display::movePointer(QPoint place) const
     run(u"xdotool"_s, {u"mousemove"_s, QString::number(place.x()), QString::number(place.y())});
 }
 
+void X11Display::drag(QPoint from, QPoint to) const
+{
+    QStringList arguments{u"mousemove"_s, QString::number(from.x()), QString::number(from.y()),
+                          u"mousedown"_s, u"1"_s};
+    // Window managers follow a drag by the motion they are sent, not by where it ends.
+    constexpr int steps = 4;
+    for (int step = 1; step <= steps; ++step) {
+        const QPoint at = from + (to - from) * step / steps;
+        arguments << u"sleep"_s << u"0.05"_s << u"mousemove"_s << QString::number(at.x())
+                  << QString::number(at.y());
+    }
+    arguments << u"sleep"_s << u"0.05"_s << u"mouseup"_s << u"1"_s;
+    run(u"xdotool"_s, arguments);
+}
+
 void X11Display::moveWindow(WindowId window, QPoint place) const
 {
     run(u"xdotool"_s,
@@ -226,6 +236,20 @@ void X11Display::minimize(WindowId window) const
 void X11Display::requestClose(WindowId window) const
 {
     run(u"wmctrl"_s, {u"-i"_s, u"-c"_s, QString::number(window)});
+}
+
+QRect X11Display::geometry(const QStringList &target) const
+{
+    static const QRegularExpression geometry(
+        uR"(Absolute upper-left X:\s*(-?\d+)\s*Absolute upper-left Y:\s*(-?\d+))"
+        uR"(.*Width:\s*(\d+)\s*Height:\s*(\d+))"_s,
+        QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpressionMatch match =
+        geometry.match(QString::fromUtf8(run(u"xwininfo"_s, target)));
+    if (!match.hasMatch())
+        return {};
+    return QRect(match.captured(1).toInt(), match.captured(2).toInt(), match.captured(3).toInt(),
+                 match.captured(4).toInt());
 }
 
 QByteArray X11Display::run(const QString &program, const QStringList &arguments,

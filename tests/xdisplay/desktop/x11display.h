@@ -57,6 +57,9 @@ public:
     // A left click at a place in the window's client area.
     void click(WindowId window, QPoint place) const;
     void movePointer(QPoint place) const;
+    // Presses the left button at one place on the screen, moves the pointer to another in a few
+    // steps, and lets the button go there.
+    void drag(QPoint from, QPoint to) const;
     void moveWindow(WindowId window, QPoint place) const;
     // Asks the window manager to make the window active.
     void activate(WindowId window) const;
@@ -67,6 +70,8 @@ public:
 private:
     QByteArray run(const QString &program, const QStringList &arguments,
                    const QByteArray &input = {}) const;
+    // Where xwininfo puts the window it is given; empty when it cannot be read.
+    QRect geometry(const QStringList &target) const;
     // The numbers in a property's value; empty when the property is not set.
     QList<quint32> numbers(const QStringList &target, const QString &property) const;
 

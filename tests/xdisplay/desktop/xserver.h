@@ -16,8 +16,9 @@ public:
     XServer(const XServer &) = delete;
     XServer &operator=(const XServer &) = delete;
 
-    // Starts Xvfb and the window manager, "openbox" or "metacity"; false, with errorString(), if
-    // either cannot be started. The window manager takes a moment more to manage the display
+    // Starts Xvfb and the window manager (openbox, metacity, marco, icewm, xfwm4, fluxbox, jwm
+    // or i3) in its default settings; false, with errorString(), if either cannot be started.
+    // The window manager takes a moment more to manage the display
     // (X11Display::hasWindowManager).
     bool start(QSize screenSize = QSize(1280, 1024),
                const QString &windowManagerName = QStringLiteral("openbox"));
