@@ -5,9 +5,9 @@
 #include "Fonts.h"
 #include "OutOfMemory.h"
 #include "ProgramName.h"
-#include "Session.h"
 #include "ShowState.h"
 #include "StartUpMessages.h"
+#include "System.h"
 
 #include <QApplication>
 #include <QScreen>

@@ -1,5 +1,7 @@
 #include "Fonts.h"
 
+#include "System.h"
+
 #include <QApplication>
 #include <QFontDatabase>
 #include <QRawFont>

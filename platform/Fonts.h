@@ -18,10 +18,6 @@ struct TFont
     TFontStyles Style = {};
 };
 
-// The family of the face the desktop shows for a family name: the name itself where the family
-// is installed, the stand-in the desktop chooses where it is not.
-QString desktopFamily(const QString &family);
-
 // The font in the face the desktop shows for its name: the named family where it is
 // installed, the face fontconfig gives for the name where it is not.
 QFont toQFont(const TFont &font);

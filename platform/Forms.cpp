@@ -3,7 +3,7 @@
 #include "Controls.h"
 #include "ErrorReports.h"
 #include "Placement.h"
-#include "WindowManager.h"
+#include "System.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -1,7 +1,7 @@
 #include "OutOfMemory.h"
 
-#include "Process.h"
 #include "ProgramName.h"
+#include "System.h"
 
 #include <QThread>
 #include <cstdio>

@@ -23,16 +23,9 @@ std::size_t addressSpaceToStartQt();
 // Qt's painting threads and its D-Bus connection.
 std::size_t addressSpaceForTheWindows(qreal devicePixelRatio);
 
-// Whether the process may still map this many bytes under its address-space limit.
-bool addressSpaceAvailable(std::size_t bytes);
-
 // The data that the windows take at this device pixel ratio, besides the threads' stacks: their
 // pictures as shown and what Qt allocates to paint them.
 std::size_t dataForTheWindows(qreal devicePixelRatio);
-
-// Whether the process may still map this many bytes of data under its limits on data and on
-// address space.
-bool dataAvailable(std::size_t bytes);
 
 // The threads Qt runs beside the program's own: the one that reads the X connection, the
 // D-Bus connection's and a painting helper for each core.

@@ -39,17 +39,3 @@ QList<TEnvironmentChange> startChanges(const QProcessEnvironment &environment,
 
 // Whether a message of Qt's is about the runtime folder that startChanges kept it from making.
 bool isAboutTheMissingRuntimeFolder(const QString &message);
-
-// Applies the changes for Qt's start, and takes back those meant for the start alone when it
-// goes out of scope. A Windows session needs none of them.
-class TQtStartEnvironment
-{
-public:
-    TQtStartEnvironment();
-    ~TQtStartEnvironment();
-    TQtStartEnvironment(const TQtStartEnvironment &) = delete;
-    TQtStartEnvironment &operator=(const TQtStartEnvironment &) = delete;
-
-private:
-    QList<TEnvironmentChange> undoAtEnd;
-};

@@ -3,9 +3,9 @@
 Qt::WindowStates startWindowState(int showCommand)
 {
     switch (showCommand) {
-    case SW_SHOWMAXIMIZED:
+    case swShowMaximized:
         return Qt::WindowMaximized;
-    case SW_SHOWMINNOACTIVE:
+    case swShowMinNoActive:
         return Qt::WindowMinimized;
     default:
         return Qt::WindowNoState;

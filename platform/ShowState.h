@@ -4,15 +4,13 @@
 
 #include <Qt>
 
-// The show commands that start a process, as Windows numbers them.
+// The show commands that start a process, by Windows' numbers (SW_SHOWNORMAL and the others in
+// <windows.h>, whose macros these names must not collide with).
 enum TShowCommand {
-    SW_SHOWNORMAL = 1,
-    SW_SHOWMAXIMIZED = 3,
-    SW_SHOWMINNOACTIVE = 7,
+    swShowNormal = 1,
+    swShowMaximized = 3,
+    swShowMinNoActive = 7,
 };
 
-// Maximised for SW_SHOWMAXIMIZED, minimised for SW_SHOWMINNOACTIVE, normal for any other.
+// Maximised for swShowMaximized, minimised for swShowMinNoActive, normal for any other.
 Qt::WindowStates startWindowState(int showCommand);
-
-// The show command the process was started with; SW_SHOWNORMAL where the desktop gives none.
-int startShowCommand();

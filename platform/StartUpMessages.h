@@ -21,10 +21,6 @@ struct TQtMessage
 QString startFailureText(const QList<TQtMessage> &said, const QString &fatalText,
                          const QString &display, const QString &serverRefusal);
 
-// What the X server of a display on this machine answers to a connection that brings no
-// authorization, where it refuses it; empty where it accepts it or cannot be asked.
-QString xServerRefusal(const QString &display);
-
 // Holds Qt's messages while it exists. A fatal one ends the program with exit code 1 and its
 // reason on standard error. When it goes, the held messages are given out, but for those
 // about the runtime folder that the session lacks and the program does without.

@@ -1,5 +1,5 @@
 // The faces of a Linux desktop, as fontconfig chooses them.
-#include "Fonts.h"
+#include "System.h"
 
 #include <QHash>
 #include <fontconfig/fontconfig.h>

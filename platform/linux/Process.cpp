@@ -1,6 +1,7 @@
 // The program's process on Linux: standard error, glibc's threads and allocator, and limits
 // probed with mmap.
-#include "Process.h"
+#include "System.h"
+
 #include "OutOfMemory.h"
 
 #include <malloc.h>

@@ -1,5 +1,5 @@
 // The session's rules applied to the program's own environment on Linux, as Qt starts.
-#include "Session.h"
+#include "System.h"
 
 #include <QFile>
 #include <sys/stat.h>

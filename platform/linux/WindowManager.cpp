@@ -1,4 +1,6 @@
-#include "WindowManager.h"
+// What the program says to an X11 window manager and hears from it, over Qt's own connection to
+// the X server.
+#include "System.h"
 
 #include "ApplicationIcon.h"
 #include "ShowState.h"
@@ -8,18 +10,14 @@
 #include <QThread>
 #include <QWindow>
 #include <QtEndian>
-
-#if QT_CONFIG(xcb)
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 #include <xcb/xcb.h>
-#endif
 
 namespace {
 
-#if QT_CONFIG(xcb)
 xcb_atom_t internedAtom(xcb_connection_t *connection, const char *name)
 {
     const xcb_intern_atom_cookie_t cookie =
@@ -106,13 +104,11 @@ std::vector<quint32> netWmIcon(const QList<QImage> &images)
     }
     return numbers;
 }
-#endif
 
 } // namespace
 
 bool isTurnToWindow(const QByteArray &eventType, const void *message)
 {
-#if QT_CONFIG(xcb)
     xcb_connection_t *connection = x11Connection();
     if (!connection || eventType != "xcb_generic_event_t")
         return false;
@@ -150,16 +146,10 @@ bool isTurnToWindow(const QByteArray &eventType, const void *message)
     default:
         return false;
     }
-#else
-    Q_UNUSED(eventType);
-    Q_UNUSED(message);
-    return false;
-#endif
 }
 
 void setApplicationIcon(QWindow *window)
 {
-#if QT_CONFIG(xcb)
     xcb_connection_t *connection = x11Connection();
     if (!connection || !window)
         return;
@@ -167,9 +157,6 @@ void setApplicationIcon(QWindow *window)
     const std::vector<quint32> numbers = netWmIcon(applicationIconImages());
     xcb_change_property(connection, XCB_PROP_MODE_REPLACE, xcb_window_t(window->winId()), icon,
                         XCB_ATOM_CARDINAL, 32, uint32_t(numbers.size()), numbers.data());
-#else
-    Q_UNUSED(window);
-#endif
 }
 
 int startShowCommand()
@@ -180,7 +167,6 @@ int startShowCommand()
 
 void keepOffTaskbar(QWindow *window)
 {
-#if QT_CONFIG(xcb)
     xcb_connection_t *connection = x11Connection();
     if (!connection || !window)
         return;
@@ -204,14 +190,10 @@ void keepOffTaskbar(QWindow *window)
     }
     xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, state, XCB_ATOM_ATOM, 32,
                         uint32_t(states.size()), states.data());
-#else
-    Q_UNUSED(window);
-#endif
 }
 
 std::optional<QMargins> requestFrameExtents(QWindow *window)
 {
-#if QT_CONFIG(xcb)
     xcb_connection_t *connection = x11Connection();
     if (!connection || !window)
         return std::nullopt;
@@ -243,15 +225,10 @@ std::optional<QMargins> requestFrameExtents(QWindow *window)
         QThread::msleep(2);
     } while (!deadline.hasExpired());
     return std::nullopt;
-#else
-    Q_UNUSED(window);
-    return std::nullopt;
-#endif
 }
 
 bool keepSizeHintsExact(QWindow *window)
 {
-#if QT_CONFIG(xcb)
     xcb_connection_t *connection = x11Connection();
     if (!connection || !window)
         return false;
@@ -277,13 +254,8 @@ bool keepSizeHintsExact(QWindow *window)
                         XCB_ATOM_WM_SIZE_HINTS, 32, uint32_t(exact.size()), exact.data());
     xcb_flush(connection);
     return true;
-#else
-    Q_UNUSED(window);
-    return false;
-#endif
 }
 
-#if QT_CONFIG(xcb)
 namespace {
 
 // The property that a native event tells was given a new value; none for other events.
@@ -300,48 +272,31 @@ xcb_atom_t changedProperty(const QByteArray &eventType, const void *message)
 }
 
 } // namespace
-#endif
 
 bool isFrameExtentsChange(const QByteArray &eventType, const void *message)
 {
-#if QT_CONFIG(xcb)
     const xcb_atom_t property = changedProperty(eventType, message);
     if (property == XCB_ATOM_NONE)
         return false;
     static const xcb_atom_t extents = internedAtom(x11Connection(), "_NET_FRAME_EXTENTS");
     return property == extents;
-#else
-    Q_UNUSED(eventType);
-    Q_UNUSED(message);
-    return false;
-#endif
 }
 
 bool isSizeHintsChange(const QByteArray &eventType, const void *message)
 {
-#if QT_CONFIG(xcb)
     return changedProperty(eventType, message) == XCB_ATOM_WM_NORMAL_HINTS;
-#else
-    Q_UNUSED(eventType);
-    Q_UNUSED(message);
-    return false;
-#endif
 }
 
 TWindowManagerHold::TWindowManagerHold()
 {
-#if QT_CONFIG(xcb)
     if (xcb_connection_t *connection = x11Connection())
         xcb_grab_server(connection);
-#endif
 }
 
 TWindowManagerHold::~TWindowManagerHold()
 {
-#if QT_CONFIG(xcb)
     if (xcb_connection_t *connection = x11Connection()) {
         xcb_ungrab_server(connection);
         xcb_flush(connection);
     }
-#endif
 }

@@ -1,6 +1,7 @@
 // The program's process on Windows: a message box for what it must say, as a windowed program
 // has no console, and limits probed with VirtualAlloc.
-#include "Process.h"
+#include "System.h"
+
 #include "OutOfMemory.h"
 
 #include <windows.h>

@@ -1,8 +1,6 @@
 // What the program hears from the Windows desktop it runs on.
-#include "WindowManager.h"
-#include "ShowState.h"
+#include "System.h"
 
-// After the program's own headers: they name the show commands by Windows' numbers.
 #include <windows.h>
 
 bool isTurnToWindow(const QByteArray &eventType, const void *message)

@@ -1,13 +1,21 @@
-// What the program says to the window manager and hears from it directly, where Qt does not do
-// it as the program needs: on an X11 desktop (linux/WindowManager.cpp) and on Windows
-// (windows/WindowManager.cpp), where Windows does most of it itself.
+// All that the system the program runs on must give it. Each system's folder, linux/ and
+// windows/, implements every declaration here, in the files named beside each group; nothing
+// else in the program depends on the system. The rules that use these are above, in plain
+// functions: OutOfMemory, Session, ShowState, StartUpMessages, Fonts and Forms.
 #pragma once
 
+#include "Session.h"
+
 #include <QByteArray>
+#include <QList>
 #include <QMargins>
+#include <QString>
+#include <cstddef>
 #include <optional>
 
 class QWindow;
+
+// The window manager (WindowManager.cpp)
 
 // Whether a native event is a person turning to its window: a click or a key in it, its
 // restoring from minimised, or a request to close it (the window manager's WM_DELETE_WINDOW,
@@ -58,3 +66,56 @@ bool isFrameExtentsChange(const QByteArray &eventType, const void *message);
 // Whether a native event tells that the window's size hints were written (by Qt, as it does
 // whenever the window's geometry or limits change).
 bool isSizeHintsChange(const QByteArray &eventType, const void *message);
+
+// The show command the process was started with, by Windows' numbers (TShowCommand);
+// swShowNormal where the desktop gives none.
+int startShowCommand();
+
+// The desktop's fonts (DesktopFonts.cpp)
+
+// The family of the face the desktop shows for a family name: the name itself where the family
+// is installed, the stand-in the desktop chooses where it is not.
+QString desktopFamily(const QString &family);
+
+// The process (Process.cpp). Besides these, each system calls exitOnFailedAllocation before
+// any of Qt's code runs, from the earliest start-up hook the system has.
+
+// Shows the program's last words where its user sees them besides standard error, which a
+// windowed program on Windows does not have: there in a box, on Linux nowhere else.
+void showLastWords(const char *text);
+
+// The stack that each new thread reserves.
+std::size_t threadStackSize();
+
+// Keeps the allocator from reserving memory for threads that hardly allocate: the program's
+// work is on one thread.
+void allocateForOneThread();
+
+// Whether the process may still map this many bytes under its address-space limit.
+bool addressSpaceAvailable(std::size_t bytes);
+
+// Whether the process may still map this many bytes of data under its limits on data and on
+// address space.
+bool dataAvailable(std::size_t bytes);
+
+// The environment Qt starts in (QtStartEnvironment.cpp)
+
+// Applies the session's changes (sessionChanges, startChanges) to the program's own environment
+// for Qt's start, and takes back those meant for the start alone when it goes out of scope.
+class TQtStartEnvironment
+{
+public:
+    TQtStartEnvironment();
+    ~TQtStartEnvironment();
+    TQtStartEnvironment(const TQtStartEnvironment &) = delete;
+    TQtStartEnvironment &operator=(const TQtStartEnvironment &) = delete;
+
+private:
+    QList<TEnvironmentChange> undoAtEnd;
+};
+
+// The display server (DisplayServer.cpp)
+
+// What the X server of a display on this machine answers to a connection that brings no
+// authorization, where it refuses it; empty where it accepts it or cannot be asked.
+QString xServerRefusal(const QString &display);
