@@ -11,6 +11,7 @@
 #include <QMetaMethod>
 #include <QPointer>
 #include <QScreen>
+#include <QTimer>
 #include <QWindow>
 #include <algorithm>
 #include <cmath>
@@ -48,6 +49,14 @@ TDesignScale::TDesignScale(int textHeight, double layoutScale)
 int TDesignScale::operator()(int designed) const
 {
     return int(std::lround(designed * factor));
+}
+
+int TDesignScale::clientSize(int designed) const
+{
+    if (layoutScale >= 1)
+        return (*this)(designed);
+    // Rounded down, as far as the scale's own rounding allows.
+    return int(std::floor(designed * factor + 1e-9));
 }
 
 double TDesignScale::layout() const
@@ -106,7 +115,7 @@ void TForm::sizeToDefinition(const TDesignScale &scale)
             extent |= control->geometry();
         setFixedSize(extent.right() + 1, extent.bottom() + 1);
     } else {
-        resize(scale(definition.ClientWidth), scale(definition.ClientHeight));
+        resize(scale.clientSize(definition.ClientWidth), scale.clientSize(definition.ClientHeight));
     }
     alignControls();
 }
@@ -311,29 +320,25 @@ void TForm::placeForShowing(const QMargins &frame, bool firstShowing)
     const QPoint frameOffset(frame.left(), frame.top());
     QPoint place = geometry().topLeft() - frameOffset;
     if (position == poScreenCenter || (position == poMainFormCenter && !owner)) {
-        place = screenCenterPlace(QGuiApplication::primaryScreen()->availableGeometry(), outer,
+        place = screenCenterPlace(workAreaOf(QGuiApplication::primaryScreen()), outer,
                                   desktopArea(screenAreas()));
     } else if (position == poMainFormCenter) {
         place = firstShowing ? mainFormCenterPlace(owner->frameGeometry(), outer, screenAreas())
                              : keptPlace(QRect(lastClientPlace - frameOffset, outer),
                                          owner->frameGeometry(), screenAreas());
+        // Wholly on the main window's screen, clear of its panels.
+        place = insideWorkArea(QRect(place, outer), workAreaOf(owner->screen()));
     }
     // Placed by its client area, which means the same to every window manager.
     setGeometry(QRect(place + frameOffset, client));
 }
 
-const QScreen *TForm::fittedScreen() const
-{
-    const QWidget *owner = parentWidget() ? parentWidget()->window() : nullptr;
-    return owner ? owner->screen() : QGuiApplication::primaryScreen();
-}
-
 bool TForm::fitWorkArea(const QMargins &frame)
 {
-    const QScreen *screen = fittedScreen();
+    const QScreen *screen = windowHandle()->screen();
     const double ratio = screen->devicePixelRatio();
     const double scale = fittingLayoutScale(sizeAtFullScale, ratio, frame * ratio,
-                                            screen->availableGeometry().size() * ratio);
+                                            workAreaOf(screen).size() * ratio);
     if (scale == layoutScale)
         return false;
     layoutScale = scale;
@@ -350,7 +355,41 @@ void TForm::cutToWorkArea(const QMargins &frame)
         return;
     const TDesignScale scale(textHeight, layoutScale);
     const QSize laidOut(scale(definition.ClientWidth), scale(definition.ClientHeight));
-    resize(laidOut.boundedTo(fittedScreen()->availableGeometry().size().shrunkBy(frame)));
+    resize(laidOut.boundedTo(workAreaOf(windowHandle()->screen()).size().shrunkBy(frame)));
+}
+
+void TForm::followScreen(QScreen *screen)
+{
+    for (const QMetaObject::Connection &connection : screenConnections)
+        disconnect(connection);
+    screenConnections.clear();
+    // Qt takes in the screen's new geometry or ratio after telling of the change, and keeps the
+    // window's size in device pixels meanwhile: the window is fitted once it has all of it. A new
+    // ratio, from new dots per inch, changes the screen's geometry in device-independent pixels.
+    const auto fitLater = [this] { QTimer::singleShot(0, this, &TForm::fitScreen); };
+    screenConnections = {
+        connect(screen, &QScreen::geometryChanged, this, fitLater),
+        connect(screen, &QScreen::availableGeometryChanged, this, fitLater),
+    };
+    fitLater();
+}
+
+void TForm::fitScreen()
+{
+    // A hidden window is fitted as it is next shown; a maximised one fills its screen, and the
+    // window manager gives it its size.
+    if (!windowHandle()->isVisible()
+        || (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)))
+        return;
+    const QMargins frame = windowHandle()->frameMargins();
+    // On a screen of another ratio, Qt keeps the window's device pixels, not its size.
+    if (!fitWorkArea(frame))
+        layOut(layoutScale);
+    const QPoint frameOffset(frame.left(), frame.top());
+    const QRect outer(geometry().topLeft() - frameOffset, size().grownBy(frame));
+    const QPoint place = insideWorkArea(outer, workAreaOf(windowHandle()->screen()));
+    if (place != outer.topLeft())
+        setGeometry(QRect(place + frameOffset, size()));
 }
 
 void TForm::showEvent(QShowEvent *event)
@@ -431,9 +470,13 @@ void TForm::setVisible(bool visible)
         return;
     }
     prepareNativeWindow();
-    // Asked of the window manager before it is held.
-    if (!shownBefore || position == poMainFormCenter)
+    if (!shownBefore || position == poMainFormCenter) {
+        // An owned window opens on its owner's screen, at that screen's scale.
+        if (const QWidget *owner = parentWidget())
+            windowHandle()->setScreen(owner->window()->screen());
+        // Asked of the window manager before it is held.
         assumedFrame = frameBeforeShowing();
+    }
     // Qt writes the window's size hints as it maps it, with a resize step at scales such as
     // 150 %: the window manager reads them once they are exact.
     const TWindowManagerHold hold;
@@ -468,6 +511,8 @@ void TForm::prepareNativeWindow()
     create();
     // The native window keeps the icon for the window's life.
     setApplicationIcon(windowHandle());
+    connect(windowHandle(), &QWindow::screenChanged, this, &TForm::followScreen);
+    followScreen(windowHandle()->screen());
     nativeWindowPrepared = true;
 }
 

@@ -10,6 +10,7 @@
 
 class QAbstractButton;
 class QEventLoop;
+class QScreen;
 
 // Windows are designed at a text height of 13 pixels for their font. Where the face actually
 // used gives another height, every place, size and font is scaled by the ratio; and by the
@@ -21,6 +22,9 @@ public:
 
     explicit TDesignScale(int textHeight, double layoutScale = 1);
     int operator()(int designed) const;
+    // A window's client size: where the window is made smaller to fit its screen, rounded down,
+    // as rounded up it could outgrow its work area by a device pixel.
+    int clientSize(int designed) const;
     double layout() const;
 
 private:
@@ -90,13 +94,16 @@ private:
     QList<QRect> designedPlaces(const TDesignScale &scale, const QWidget *except) const;
     // Lays the window out again, every place, size and font, at this layout scale.
     void layOut(double layoutScale);
-    // Scales the window's layout down as far as it takes to fit its screen's work area with
-    // this frame, or back up; whether the scale changed.
+    // Scales the window's layout down as far as it takes to fit the work area of the screen it
+    // is on with this frame, or back up; whether the scale changed.
     bool fitWorkArea(const QMargins &frame);
     // Makes a window that does not fit even so no larger than its work area with this frame.
     void cutToWorkArea(const QMargins &frame);
-    // The screen whose work area the window fits: its owner's, else the primary one.
-    const QScreen *fittedScreen() const;
+    // Watches the screen the window is now on, and fits the window to it.
+    void followScreen(QScreen *screen);
+    // Fits a shown window to the screen it is on, as if it had opened there: its layout scaled
+    // for the screen's ratio and work area, and the window moved wholly inside that work area.
+    void fitScreen();
     void bindClick(QAbstractButton *button, const QString &handlerName);
     void orderTabStops(std::vector<std::pair<int, QWidget *>> focusableControls);
     void alignControls();
@@ -123,4 +130,6 @@ private:
     bool realFrameAdopted = false;
     // Where the client area was when the window was last hidden.
     QPoint lastClientPlace;
+    // What the window hears from the screen it is on.
+    std::vector<QMetaObject::Connection> screenConnections;
 };

@@ -97,6 +97,42 @@ QPoint keptPlace(const QRect &lastPlace, const QRect &mainForm, const QList<QRec
     return place;
 }
 
+QPoint insideWorkArea(const QRect &window, const QRect &workArea)
+{
+    const auto within = [](int start, int length, int areaStart, int areaLength) {
+        return std::max(std::min(start, areaStart + areaLength - length), areaStart);
+    };
+    return {within(window.x(), window.width(), workArea.x(), workArea.width()),
+            within(window.y(), window.height(), workArea.y(), workArea.height())};
+}
+
+QRect monitorWorkArea(const QRect &monitor, const QSize &desktop, const QList<TStrut> &struts)
+{
+    // Edges past the last pixel, so that a strip reaching over the whole monitor leaves it empty.
+    int left = monitor.left();
+    int top = monitor.top();
+    int right = monitor.left() + monitor.width();
+    int bottom = monitor.top() + monitor.height();
+    const auto overlaps = [&](int x, int y, int width, int height) {
+        return width > 0 && height > 0 && QRect(x, y, width, height).intersects(monitor);
+    };
+    for (const TStrut &strut : struts) {
+        if (overlaps(0, strut.leftStartY, strut.left, strut.leftEndY - strut.leftStartY + 1))
+            left = std::max(left, strut.left);
+        if (overlaps(desktop.width() - strut.right, strut.rightStartY, strut.right,
+                     strut.rightEndY - strut.rightStartY + 1))
+            right = std::min(right, desktop.width() - strut.right);
+        if (overlaps(strut.topStartX, 0, strut.topEndX - strut.topStartX + 1, strut.top))
+            top = std::max(top, strut.top);
+        if (overlaps(strut.bottomStartX, desktop.height() - strut.bottom,
+                     strut.bottomEndX - strut.bottomStartX + 1, strut.bottom))
+            bottom = std::min(bottom, desktop.height() - strut.bottom);
+    }
+    if (left >= right || top >= bottom)
+        return monitor;
+    return QRect(left, top, right - left, bottom - top);
+}
+
 double fittingLayoutScale(const QSize &client, double devicePixelRatio, const QMargins &frame,
                           const QSize &workArea)
 {
@@ -104,7 +140,9 @@ double fittingLayoutScale(const QSize &client, double devicePixelRatio, const QM
         (workArea.width() - frame.left() - frame.right()) / (client.width() * devicePixelRatio);
     const double heightScale =
         (workArea.height() - frame.top() - frame.bottom()) / (client.height() * devicePixelRatio);
-    return std::clamp(std::min(widthScale, heightScale), minimumLayoutScale, 1.0);
+    // The floor is on the glass: at 200 % half the layout scale of 100 % gives the same pixels.
+    const double floor = std::min(minimumDevicePixelsPerPixel / devicePixelRatio, 1.0);
+    return std::clamp(std::min(widthScale, heightScale), floor, 1.0);
 }
 
 std::optional<int> roomBelow(const QRect &control, const QList<QRect> &others)

@@ -28,13 +28,32 @@ QPoint mainFormCenterPlace(const QRect &mainForm, const QSize &window, const QLi
 // screen's top-left corner and pulled back inside that screen's right and bottom edges.
 QPoint keptPlace(const QRect &lastPlace, const QRect &mainForm, const QList<QRect> &screens);
 
-// Below this layout scale a window's texts would no longer be legible.
-constexpr double minimumLayoutScale = 0.75;
+// Where a window goes to lie wholly inside the work area, moved as little as it takes; one larger
+// than the work area keeps its top-left corner, and so its title bar, inside it.
+QPoint insideWorkArea(const QRect &window, const QRect &workArea);
+
+// What a dock window keeps of the desktop for itself, as its _NET_WM_STRUT_PARTIAL says: how far
+// in from each of the desktop's edges, and the first and last pixel of that edge it keeps.
+struct TStrut
+{
+    int left = 0, right = 0, top = 0, bottom = 0;
+    int leftStartY = 0, leftEndY = 0, rightStartY = 0, rightEndY = 0;
+    int topStartX = 0, topEndX = 0, bottomStartX = 0, bottomEndX = 0;
+};
+
+// A monitor's work area on a desktop of this size: the monitor less every strip the struts keep
+// that overlaps it, each taken off from the edge it is kept along; the whole monitor where the
+// strips would leave nothing.
+QRect monitorWorkArea(const QRect &monitor, const QSize &desktop, const QList<TStrut> &struts);
+
+// With fewer device pixels for each designed pixel, three quarters of their size at 96 dots per
+// inch, a window's texts would no longer be legible.
+constexpr double minimumDevicePixelsPerPixel = 0.75;
 
 // The layout scale at which a window fits its work area: 1 if it fits at the screen's device
-// pixel ratio, else the largest that fits, but never below minimumLayoutScale. The client area
-// is in device-independent pixels at a layout scale of 1, the frame and the work area in
-// device pixels.
+// pixel ratio, else the largest that fits, but never below minimumDevicePixelsPerPixel over the
+// ratio, and never above 1. The client area is in device-independent pixels at a layout scale
+// of 1, the frame and the work area in device pixels.
 double fittingLayoutScale(const QSize &client, double devicePixelRatio, const QMargins &frame,
                           const QSize &workArea);
 

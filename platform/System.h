@@ -9,10 +9,12 @@
 #include <QByteArray>
 #include <QList>
 #include <QMargins>
+#include <QRect>
 #include <QString>
 #include <cstddef>
 #include <optional>
 
+class QScreen;
 class QWindow;
 
 // The window manager (WindowManager.cpp)
@@ -66,6 +68,12 @@ bool isFrameExtentsChange(const QByteArray &eventType, const void *message);
 // Whether a native event tells that the window's size hints were written (by Qt, as it does
 // whenever the window's geometry or limits change).
 bool isSizeHintsChange(const QByteArray &eventType, const void *message);
+
+// The part of the screen that the desktop's panels leave to windows, in its device-independent
+// pixels. On an X11 desktop of several monitors, Qt gives the whole monitor; the work area is
+// then the one the window manager publishes for each monitor (_GTK_WORKAREAS_D<n>), else the
+// monitor less the struts of the dock windows over it.
+QRect workAreaOf(const QScreen *screen);
 
 // The show command the process was started with, by Windows' numbers (TShowCommand);
 // swShowNormal where the desktop gives none.

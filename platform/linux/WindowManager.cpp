@@ -3,14 +3,17 @@
 #include "System.h"
 
 #include "ApplicationIcon.h"
+#include "Placement.h"
 #include "ShowState.h"
 
 #include <QDeadlineTimer>
 #include <QGuiApplication>
+#include <QScreen>
 #include <QThread>
 #include <QWindow>
 #include <QtEndian>
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -34,31 +37,35 @@ xcb_connection_t *x11Connection()
     return x11 ? x11->connection() : nullptr;
 }
 
+// A property's 32-bit values; none where the window does not have it in that type.
+std::vector<quint32> propertyValues(xcb_connection_t *connection, xcb_get_property_cookie_t cookie)
+{
+    std::vector<quint32> values;
+    xcb_get_property_reply_t *reply = xcb_get_property_reply(connection, cookie, nullptr);
+    if (reply && reply->format == 32) {
+        const auto *first = static_cast<const quint32 *>(xcb_get_property_value(reply));
+        values.assign(first, first + xcb_get_property_value_length(reply) / sizeof(quint32));
+    }
+    std::free(reply);
+    return values;
+}
+
+xcb_get_property_cookie_t askForProperty(xcb_connection_t *connection, xcb_window_t window,
+                                         xcb_atom_t property, xcb_atom_t type)
+{
+    return xcb_get_property(connection, false, window, property, type, 0, 1024);
+}
+
 xcb_window_t rootWindow(xcb_connection_t *connection)
 {
     return xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
 }
 
-// The 32-bit numbers of a window's property; empty when it is not set.
-std::vector<quint32> propertyNumbers(xcb_connection_t *connection, xcb_window_t window,
-                                     xcb_atom_t property, xcb_atom_t type)
-{
-    std::vector<quint32> numbers;
-    xcb_get_property_reply_t *reply = xcb_get_property_reply(
-        connection, xcb_get_property(connection, false, window, property, type, 0, 1024), nullptr);
-    if (reply && reply->format == 32) {
-        const auto *values = static_cast<const quint32 *>(xcb_get_property_value(reply));
-        numbers.assign(values, values + xcb_get_property_value_length(reply) / 4);
-    }
-    std::free(reply);
-    return numbers;
-}
-
 bool windowManagerSupports(xcb_connection_t *connection, xcb_atom_t feature)
 {
     static const xcb_atom_t supported = internedAtom(connection, "_NET_SUPPORTED");
-    const std::vector<quint32> features =
-        propertyNumbers(connection, rootWindow(connection), supported, XCB_ATOM_ATOM);
+    const std::vector<quint32> features = propertyValues(
+        connection, askForProperty(connection, rootWindow(connection), supported, XCB_ATOM_ATOM));
     return std::find(features.begin(), features.end(), feature) != features.end();
 }
 
@@ -77,6 +84,94 @@ enum Field {
     count = 18
 };
 } // namespace SizeHints
+
+// The struts of the mapped windows among these, which ask for them on their own
+// (_NET_WM_STRUT_PARTIAL) or as the older whole edges (_NET_WM_STRUT).
+QList<TStrut> strutsOf(xcb_connection_t *connection, const std::vector<xcb_window_t> &windows,
+                       const QSize &desktop)
+{
+    static const xcb_atom_t partial = internedAtom(connection, "_NET_WM_STRUT_PARTIAL");
+    static const xcb_atom_t whole = internedAtom(connection, "_NET_WM_STRUT");
+    struct Asked
+    {
+        xcb_get_window_attributes_cookie_t attributes;
+        xcb_get_property_cookie_t partial, whole;
+    };
+    // Every question is sent before the first answer is awaited.
+    std::vector<Asked> asked;
+    for (const xcb_window_t window : windows)
+        asked.push_back({xcb_get_window_attributes(connection, window),
+                         askForProperty(connection, window, partial, XCB_ATOM_CARDINAL),
+                         askForProperty(connection, window, whole, XCB_ATOM_CARDINAL)});
+    QList<TStrut> struts;
+    for (const Asked &window : asked) {
+        xcb_get_window_attributes_reply_t *attributes =
+            xcb_get_window_attributes_reply(connection, window.attributes, nullptr);
+        const bool mapped = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+        std::free(attributes);
+        std::vector<quint32> values = propertyValues(connection, window.partial);
+        const std::vector<quint32> edges = propertyValues(connection, window.whole);
+        if (!mapped)
+            continue;
+        if (values.size() < 12 && edges.size() >= 4) {
+            const auto lastColumn = quint32(desktop.width() - 1);
+            const auto lastRow = quint32(desktop.height() - 1);
+            values = {edges[0], edges[1], edges[2], edges[3],   0, lastRow,
+                      0,        lastRow,  0,        lastColumn, 0, lastColumn};
+        }
+        if (values.size() < 12)
+            continue;
+        const auto at = [&](int index) { return int(values[std::size_t(index)]); };
+        struts.append(
+            {at(0), at(1), at(2), at(3), at(4), at(5), at(6), at(7), at(8), at(9), at(10), at(11)});
+    }
+    return struts;
+}
+
+// The work area of a monitor, in the X server's pixels: the one the window manager publishes for
+// the current desktop, where it does, else the monitor less the struts of the dock windows over
+// it, the unmanaged ones among the root window's children and the managed ones among its clients.
+QRect monitorWorkAreaOnServer(xcb_connection_t *connection, const QRect &monitor)
+{
+    const xcb_screen_t *xScreen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+    const xcb_window_t root = xScreen->root;
+    const QSize desktop(xScreen->width_in_pixels, xScreen->height_in_pixels);
+    static const xcb_atom_t currentDesktop = internedAtom(connection, "_NET_CURRENT_DESKTOP");
+    const std::vector<quint32> current = propertyValues(
+        connection, askForProperty(connection, root, currentDesktop, XCB_ATOM_CARDINAL));
+    const QByteArray publishedName =
+        "_GTK_WORKAREAS_D" + QByteArray::number(current.empty() ? 0 : current[0]);
+    const std::vector<quint32> published =
+        propertyValues(connection,
+                       askForProperty(connection, root, internedAtom(connection, publishedName),
+                                      XCB_ATOM_CARDINAL));
+    QList<QRect> publishedAreas;
+    for (std::size_t i = 0; i + 4 <= published.size(); i += 4)
+        publishedAreas.append(QRect(int(published[i]), int(published[i + 1]), int(published[i + 2]),
+                                    int(published[i + 3])));
+    if (!publishedAreas.isEmpty()) {
+        const QRect area = publishedAreas[screenOf(monitor, publishedAreas)] & monitor;
+        if (!area.isEmpty())
+            return area;
+    }
+
+    static const xcb_atom_t clientList = internedAtom(connection, "_NET_CLIENT_LIST");
+    const xcb_get_property_cookie_t clientsAsked =
+        askForProperty(connection, root, clientList, XCB_ATOM_WINDOW);
+    xcb_query_tree_reply_t *tree =
+        xcb_query_tree_reply(connection, xcb_query_tree(connection, root), nullptr);
+    std::vector<xcb_window_t> windows;
+    if (tree) {
+        const xcb_window_t *children = xcb_query_tree_children(tree);
+        windows.assign(children, children + xcb_query_tree_children_length(tree));
+    }
+    std::free(tree);
+    for (const quint32 client : propertyValues(connection, clientsAsked)) {
+        if (std::find(windows.begin(), windows.end(), client) == windows.end())
+            windows.push_back(client);
+    }
+    return monitorWorkArea(monitor, desktop, strutsOf(connection, windows, desktop));
+}
 
 // Each image as its width, its height and its pixels, one ARGB number each, not premultiplied.
 // The images hold their pixels as the bytes R, G, B and A, read here as one big-endian word.
@@ -162,7 +257,7 @@ void setApplicationIcon(QWindow *window)
 int startShowCommand()
 {
     // An X desktop starts its programs in no particular state.
-    return SW_SHOWNORMAL;
+    return swShowNormal;
 }
 
 void keepOffTaskbar(QWindow *window)
@@ -175,21 +270,36 @@ void keepOffTaskbar(QWindow *window)
                                          internedAtom(connection, "_NET_WM_STATE_SKIP_PAGER")};
     // An unmapped window sets its states itself. Qt keeps those it finds as it adds its own.
     const auto id = xcb_window_t(window->winId());
-    std::vector<xcb_atom_t> states;
-    xcb_get_property_reply_t *reply = xcb_get_property_reply(
-        connection, xcb_get_property(connection, false, id, state, XCB_ATOM_ATOM, 0, 1024),
-        nullptr);
-    if (reply && reply->format == 32) {
-        const auto *atoms = static_cast<const xcb_atom_t *>(xcb_get_property_value(reply));
-        states.assign(atoms, atoms + xcb_get_property_value_length(reply) / sizeof(xcb_atom_t));
-    }
-    std::free(reply);
+    std::vector<xcb_atom_t> states =
+        propertyValues(connection, askForProperty(connection, id, state, XCB_ATOM_ATOM));
     for (const xcb_atom_t atom : skipped) {
         if (std::find(states.begin(), states.end(), atom) == states.end())
             states.push_back(atom);
     }
     xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, state, XCB_ATOM_ATOM, 32,
                         uint32_t(states.size()), states.data());
+}
+
+QRect workAreaOf(const QScreen *screen)
+{
+    xcb_connection_t *connection = x11Connection();
+    // One monitor's work area is the desktop's, which Qt takes from the window manager.
+    if (!connection || QGuiApplication::screens().size() < 2)
+        return screen->availableGeometry();
+    // Qt keeps a screen's top-left corner where the X server has it, and divides its size, and
+    // any place within it, by the screen's ratio.
+    const QRect geometry = screen->geometry();
+    const double ratio = screen->devicePixelRatio();
+    const QPoint origin = geometry.topLeft();
+    const QRect monitor(origin,
+                        QSize(qRound(geometry.width() * ratio), qRound(geometry.height() * ratio)));
+    const QRect area = monitorWorkAreaOnServer(connection, monitor);
+    const QPoint topLeft(origin.x() + int(std::ceil((area.left() - origin.x()) / ratio)),
+                         origin.y() + int(std::ceil((area.top() - origin.y()) / ratio)));
+    const QPoint pastBottomRight(
+        origin.x() + int(std::floor((area.left() + area.width() - origin.x()) / ratio)),
+        origin.y() + int(std::floor((area.top() + area.height() - origin.y()) / ratio)));
+    return QRect(topLeft, pastBottomRight - QPoint(1, 1)) & geometry;
 }
 
 std::optional<QMargins> requestFrameExtents(QWindow *window)
@@ -218,7 +328,7 @@ std::optional<QMargins> requestFrameExtents(QWindow *window)
     const QDeadlineTimer deadline(answerTimeoutMs);
     do {
         const std::vector<quint32> sides =
-            propertyNumbers(connection, id, extents, XCB_ATOM_CARDINAL);
+            propertyValues(connection, askForProperty(connection, id, extents, XCB_ATOM_CARDINAL));
         // Left, right, top, bottom.
         if (sides.size() == 4)
             return QMargins(int(sides[0]), int(sides[2]), int(sides[1]), int(sides[3]));
@@ -233,8 +343,9 @@ bool keepSizeHintsExact(QWindow *window)
     if (!connection || !window)
         return false;
     const auto id = xcb_window_t(window->winId());
-    std::vector<quint32> hints =
-        propertyNumbers(connection, id, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS);
+    std::vector<quint32> hints = propertyValues(
+        connection,
+        askForProperty(connection, id, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS));
     if (hints.size() < SizeHints::count)
         return false;
     std::vector<quint32> exact = hints;

@@ -1,6 +1,7 @@
 // What the program hears from the Windows desktop it runs on.
 #include "System.h"
 
+#include <QScreen>
 #include <windows.h>
 
 bool isTurnToWindow(const QByteArray &eventType, const void *message)
@@ -47,6 +48,12 @@ bool isFrameExtentsChange(const QByteArray &, const void *)
 bool isSizeHintsChange(const QByteArray &, const void *)
 {
     return false;
+}
+
+QRect workAreaOf(const QScreen *screen)
+{
+    // Windows gives each monitor's own work area.
+    return screen->availableGeometry();
 }
 
 int startShowCommand()

@@ -5,6 +5,7 @@
 
 using Screens = QList<QRect>;
 using Rects = QList<QRect>;
+using Struts = QList<TStrut>;
 
 class tst_Placement : public QObject
 {
@@ -16,6 +17,10 @@ private slots:
     void mainFormCenter();
     void keptPlace_data();
     void keptPlace();
+    void insideWorkArea_data();
+    void insideWorkArea();
+    void monitorWorkArea_data();
+    void monitorWorkArea();
     void fittingLayoutScale_data();
     void fittingLayoutScale();
     void roomBelow_data();
@@ -123,6 +128,109 @@ void tst_Placement::keptPlace()
     QCOMPARE(::keptPlace(lastPlace, mainForm, screens), expected);
 }
 
+void tst_Placement::insideWorkArea_data()
+{
+    QTest::addColumn<QRect>("window");
+    QTest::addColumn<QRect>("workArea");
+    QTest::addColumn<QPoint>("expected");
+
+    // The right of two monitors, under a 40-pixel top panel.
+    const QRect workArea(1366, 40, 1920, 1040);
+    const QSize results(649, 428);
+    QTest::newRow("inside already: stays")
+        << QRect(QPoint(1500, 300), results) << workArea << QPoint(1500, 300);
+    QTest::newRow("across the left edge: moved right")
+        << QRect(QPoint(1200, 300), results) << workArea << QPoint(1366, 300);
+    QTest::newRow("past the right edge: moved left")
+        << QRect(QPoint(3000, 300), results) << workArea << QPoint(3286 - 649, 300);
+    QTest::newRow("under the top panel: moved down")
+        << QRect(QPoint(1500, 10), results) << workArea << QPoint(1500, 40);
+    QTest::newRow("past the bottom: moved up")
+        << QRect(QPoint(1500, 900), results) << workArea << QPoint(1500, 1080 - 428);
+    QTest::newRow("past two edges at once")
+        << QRect(QPoint(3000, 900), results) << workArea << QPoint(3286 - 649, 1080 - 428);
+    QTest::newRow("taller than the work area: its top at the work area's")
+        << QRect(1500, 300, 892, 1200) << workArea << QPoint(1500, 40);
+    QTest::newRow("wider than the work area: its left at the work area's")
+        << QRect(1200, 300, 2000, 428) << workArea << QPoint(1366, 300);
+}
+
+void tst_Placement::insideWorkArea()
+{
+    QFETCH(QRect, window);
+    QFETCH(QRect, workArea);
+    QFETCH(QPoint, expected);
+    QCOMPARE(::insideWorkArea(window, workArea), expected);
+}
+
+void tst_Placement::monitorWorkArea_data()
+{
+    QTest::addColumn<QRect>("monitor");
+    QTest::addColumn<QSize>("desktop");
+    QTest::addColumn<Struts>("struts");
+    QTest::addColumn<QRect>("expected");
+
+    // A 1366 x 768 laptop with a 1920 x 1080 screen on its right, their tops aligned.
+    const QRect laptop(0, 0, 1366, 768);
+    const QRect external(1366, 0, 1920, 1080);
+    const QSize desktop(3286, 1080);
+    const TStrut laptopTopPanel{.top = 40, .topStartX = 0, .topEndX = 1365};
+    // Along the bottom of the desktop, reaching up past the foot of the shorter monitor.
+    const TStrut laptopBottomPanel{
+        .bottom = 1080 - 768 + 32, .bottomStartX = 0, .bottomEndX = 1365};
+    const TStrut externalBottomPanel{.bottom = 47, .bottomStartX = 1366, .bottomEndX = 3285};
+    const TStrut externalLeftPanel{.left = 1366 + 48, .leftStartY = 0, .leftEndY = 1079};
+
+    QTest::newRow("no panels: the whole monitor") << laptop << desktop << Struts{} << laptop;
+    QTest::newRow("a top panel on the laptop")
+        << laptop << desktop << Struts{laptopTopPanel} << QRect(0, 40, 1366, 728);
+    QTest::newRow("the laptop's panel leaves the other monitor whole")
+        << external << desktop << Struts{laptopTopPanel} << external;
+    QTest::newRow("a bottom panel on the shorter monitor")
+        << laptop << desktop << Struts{laptopBottomPanel} << QRect(0, 0, 1366, 736);
+    QTest::newRow("a bottom panel on the external monitor")
+        << external << desktop << Struts{laptopTopPanel, externalBottomPanel}
+        << QRect(1366, 0, 1920, 1033);
+    QTest::newRow("a panel on each monitor: the laptop's own")
+        << laptop << desktop << Struts{laptopTopPanel, externalBottomPanel}
+        << QRect(0, 40, 1366, 728);
+    QTest::newRow("a left panel on the right monitor")
+        << external << desktop << Struts{externalLeftPanel} << QRect(1414, 0, 1872, 1080);
+    QTest::newRow("a right panel on the left monitor")
+        << laptop << desktop << Struts{{.right = 1920 + 60, .rightStartY = 0, .rightEndY = 767}}
+        << QRect(0, 0, 1306, 768);
+    QTest::newRow("two panels at one edge: the deeper")
+        << laptop << desktop << Struts{laptopTopPanel, {.top = 24, .topStartX = 0, .topEndX = 1365}}
+        << QRect(0, 40, 1366, 728);
+    QTest::newRow("a strip along part of the monitor's edge counts")
+        << laptop << desktop << Struts{{.top = 30, .topStartX = 600, .topEndX = 700}}
+        << QRect(0, 30, 1366, 738);
+    QTest::newRow("a strip ending one pixel before the monitor")
+        << external << desktop << Struts{{.top = 30, .topStartX = 0, .topEndX = 1365}} << external;
+    QTest::newRow("a strip starting at the monitor's last pixel")
+        << laptop << desktop << Struts{{.top = 30, .topStartX = 1365, .topEndX = 2000}}
+        << QRect(0, 30, 1366, 738);
+    QTest::newRow("a strip reaching only the space under the shorter monitor")
+        << laptop << desktop << Struts{{.bottom = 200, .bottomStartX = 0, .bottomEndX = 1365}}
+        << laptop;
+    QTest::newRow("strips covering the whole monitor: the whole monitor")
+        << laptop << desktop << Struts{{.top = 800, .topStartX = 0, .topEndX = 1365}} << laptop;
+    QTest::newRow("the monitor below another")
+        << QRect(0, 1080, 1920, 1080) << QSize(1920, 2160)
+        << Struts{{.bottom = 40, .bottomStartX = 0, .bottomEndX = 1919},
+                  {.top = 30, .topStartX = 0, .topEndX = 1919}}
+        << QRect(0, 1080, 1920, 1040);
+}
+
+void tst_Placement::monitorWorkArea()
+{
+    QFETCH(QRect, monitor);
+    QFETCH(QSize, desktop);
+    QFETCH(Struts, struts);
+    QFETCH(QRect, expected);
+    QCOMPARE(::monitorWorkArea(monitor, desktop, struts), expected);
+}
+
 void tst_Placement::fittingLayoutScale_data()
 {
     QTest::addColumn<QSize>("client");
@@ -141,8 +249,10 @@ void tst_Placement::fittingLayoutScale_data()
         << mainWindow << 1.0 << frame << QSize(892, 759) << 737.0 / 738;
     QTest::newRow("150 % over a 48-pixel bottom panel")
         << mainWindow << 1.5 << frame << QSize(1920, 1032) << 1010.0 / 1107;
-    QTest::newRow("200 % on 1920 x 1080: too small even at the floor")
-        << mainWindow << 2.0 << frame << QSize(1920, 1080) << minimumLayoutScale;
+    QTest::newRow("200 % on 1920 x 1080: fits at 1.43 device pixels a pixel")
+        << mainWindow << 2.0 << frame << QSize(1920, 1080) << 1058.0 / 1476;
+    QTest::newRow("200 % over a 48-pixel bottom panel: fits at 1.37 device pixels a pixel")
+        << mainWindow << 2.0 << frame << QSize(1920, 1032) << 1010.0 / 1476;
     QTest::newRow("200 % on 2560 x 1440 over a 64-pixel panel")
         << mainWindow << 2.0 << frame << QSize(2560, 1376) << 1354.0 / 1476;
     QTest::newRow("100 % on 1366 x 768 under a 40-pixel top panel")
@@ -154,9 +264,18 @@ void tst_Placement::fittingLayoutScale_data()
     QTest::newRow("just above the floor")
         << mainWindow << 1.0 << frame << QSize(1920, 22 + 554) << 554.0 / 738;
     QTest::newRow("640 x 480: too small even at the floor")
-        << mainWindow << 1.0 << frame << QSize(640, 480) << minimumLayoutScale;
+        << mainWindow << 1.0 << frame << QSize(640, 480) << 0.75;
     QTest::newRow("only the frame fits: the floor")
-        << mainWindow << 1.0 << frame << QSize(2, 22) << minimumLayoutScale;
+        << mainWindow << 1.0 << frame << QSize(2, 22) << 0.75;
+    // The floor is on the glass: three quarters of a device pixel for each designed pixel.
+    QTest::newRow("just above the floor at 200 %")
+        << mainWindow << 2.0 << frame << QSize(1920, 22 + 554) << 554.0 / 1476;
+    QTest::newRow("640 x 480 at 200 %: the floor, half the scale of 100 %'s")
+        << mainWindow << 2.0 << frame << QSize(640, 480) << 0.375;
+    QTest::newRow("640 x 480 at 150 %: the floor")
+        << mainWindow << 1.5 << frame << QSize(640, 480) << 0.5;
+    QTest::newRow("a ratio below three quarters: never enlarged to the floor")
+        << mainWindow << 0.5 << frame << QSize(320, 240) << 1.0;
     QTest::newRow("a small window on a 250 % screen")
         << QSize(647, 407) << 2.5 << frame << QSize(1920, 1080) << 1.0;
 }

@@ -1,7 +1,7 @@
 // The main window on screens it does not fit as designed, with a panel taking a strip of the
 // screen as a real panel does: its layout is scaled down until the window, frame included, fits
 // the work area, so that the "Caculate" button and the title bar can be reached; never below the
-// smallest legible scale.
+// smallest legible size.
 #include "panel.h"
 #include "programondisplay.h"
 #include "x11display.h"
@@ -84,11 +84,14 @@ void tst_WorkArea::mainWindowFitsTheWorkArea_data()
     QTest::newRow("1366 x 768 at 100 % under a 40-pixel top panel, jwm")
         << QSize(1366, 768) << 1.0 << int(Panel::Top) << 40 << true << u"jwm"_s;
     // With its own taskbar at the bottom as well, the window does not fit even at the smallest
-    // legible scale: its title bar stays below the top panel all the same.
-    QTest::newRow("1366 x 768 at 125 % under a 40-pixel top panel, icewm")
-        << QSize(1366, 768) << 1.25 << int(Panel::Top) << 40 << false << u"icewm"_s;
-    QTest::newRow("1920 x 1080 at 200 %: the smallest legible scale")
-        << QSize(1920, 1080) << 2.0 << int(Panel::Bottom) << 48 << false << u"openbox"_s;
+    // legible size, and icewm would push it up until its bottom fits: its title bar stays below
+    // the top panel all the same.
+    QTest::newRow("1024 x 600 at 100 % under a 40-pixel top panel, icewm")
+        << QSize(1024, 600) << 1.0 << int(Panel::Top) << 40 << false << u"icewm"_s;
+    QTest::newRow("1920 x 1080 at 200 % over a 48-pixel bottom panel")
+        << QSize(1920, 1080) << 2.0 << int(Panel::Bottom) << 48 << true << u"openbox"_s;
+    QTest::newRow("1024 x 600 at 200 %: the smallest legible size on the glass")
+        << QSize(1024, 600) << 2.0 << int(Panel::Bottom) << 48 << false << u"openbox"_s;
     // clang-format on
 }
 
@@ -136,9 +139,10 @@ void tst_WorkArea::mainWindowFitsTheWorkArea()
                              timeoutMs);
 
     if (!fits) {
-        // At the smallest legible scale, and cut to the work area, its title bar below a top
-        // panel whatever the window manager does with windows too large for it.
-        const QSize smallest = designedClient * (ratio * 0.75);
+        // At the floor, three quarters of a device pixel for each designed pixel, and cut to the
+        // work area, its title bar below a top panel whatever the window manager does with
+        // windows too large for it.
+        const QSize smallest = designedClient * 0.75;
         QTRY_VERIFY_WITH_TIMEOUT(
             std::abs(display->clientArea(mainWindow).width() - smallest.width()) <= 1, timeoutMs);
         QTest::qWait(500);

@@ -25,33 +25,37 @@ Panel::~Panel()
         xcb_disconnect(connection);
 }
 
-bool Panel::open(const QString &displayName, Edge edge, int thickness)
+bool Panel::open(const QString &displayName, Edge edge, int thickness, QRect monitor)
 {
     connection = xcb_connect(displayName.toLocal8Bit().constData(), nullptr);
     if (xcb_connection_has_error(connection))
         return false;
     const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
-    const int width = screen->width_in_pixels;
-    const int top = edge == Top ? 0 : screen->height_in_pixels - thickness;
+    if (monitor.isEmpty())
+        monitor = QRect(0, 0, screen->width_in_pixels, screen->height_in_pixels);
+    const int top = edge == Top ? monitor.top() : monitor.bottom() + 1 - thickness;
 
     window = xcb_generate_id(connection);
-    xcb_create_window(connection, XCB_COPY_FROM_PARENT, window, screen->root, 0, int16_t(top),
-                      uint16_t(width), uint16_t(thickness), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
-                      screen->root_visual, XCB_CW_BACK_PIXEL, &screen->black_pixel);
+    xcb_create_window(connection, XCB_COPY_FROM_PARENT, window, screen->root,
+                      int16_t(monitor.left()), int16_t(top), uint16_t(monitor.width()),
+                      uint16_t(thickness), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
+                      XCB_CW_BACK_PIXEL, &screen->black_pixel);
 
     const xcb_atom_t dock = internedAtom(connection, "_NET_WM_WINDOW_TYPE_DOCK");
     xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window,
                         internedAtom(connection, "_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM, 32, 1,
                         &dock);
-    // Left, right, top and bottom widths, then where each strip starts and ends along its edge.
+    // Left, right, top and bottom widths, from the edges of the whole screen, then where each
+    // strip starts and ends along its edge.
     std::array<uint32_t, 12> strut{};
-    const auto lastColumn = uint32_t(width - 1);
     if (edge == Top) {
-        strut[2] = uint32_t(thickness);
-        strut[9] = lastColumn;
+        strut[2] = uint32_t(top + thickness);
+        strut[8] = uint32_t(monitor.left());
+        strut[9] = uint32_t(monitor.right());
     } else {
-        strut[3] = uint32_t(thickness);
-        strut[11] = lastColumn;
+        strut[3] = uint32_t(screen->height_in_pixels - top);
+        strut[10] = uint32_t(monitor.left());
+        strut[11] = uint32_t(monitor.right());
     }
     xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window,
                         internedAtom(connection, "_NET_WM_STRUT_PARTIAL"), XCB_ATOM_CARDINAL, 32,

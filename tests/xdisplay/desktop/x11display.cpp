@@ -149,15 +149,23 @@ QRect X11Display::clientArea(WindowId window) const
 QRect X11Display::frame(WindowId window) const
 {
     const QRect client = clientArea(window);
-    // Left, right, top, bottom.
-    const QList<quint32> extents = numbers(windowTarget(window), u"_NET_FRAME_EXTENTS"_s);
+    const std::optional<QMargins> extents = frameExtents(window);
     if (client.isEmpty())
         return {};
     // A window manager that does not tell its frames (i3) is asked for the window it framed the
     // client in.
-    if (extents.size() != 4)
+    if (!extents)
         return geometry(QStringList{u"-frame"_s} + windowTarget(window));
-    return client.adjusted(-int(extents[0]), -int(extents[2]), int(extents[1]), int(extents[3]));
+    return client.marginsAdded(*extents);
+}
+
+std::optional<QMargins> X11Display::frameExtents(WindowId window) const
+{
+    // Left, right, top, bottom.
+    const QList<quint32> extents = numbers(windowTarget(window), u"_NET_FRAME_EXTENTS"_s);
+    if (extents.size() != 4)
+        return std::nullopt;
+    return QMargins(int(extents[0]), int(extents[2]), int(extents[1]), int(extents[3]));
 }
 
 QImage X11Display::capture(WindowId window) const

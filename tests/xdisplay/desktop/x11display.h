@@ -5,10 +5,12 @@
 
 #include <QImage>
 #include <QList>
+#include <QMargins>
 #include <QPoint>
 #include <QProcessEnvironment>
 #include <QRect>
 #include <QStringList>
+#include <optional>
 
 // An X window, as the tools number it; 0 is no window.
 using WindowId = quint32;
@@ -38,6 +40,9 @@ public:
     QRect clientArea(WindowId window) const;
     // The client area with the window manager's decoration around it.
     QRect frame(WindowId window) const;
+    // How far the decoration reaches out from each side of the client area; none when the
+    // window manager has not framed the window.
+    std::optional<QMargins> frameExtents(WindowId window) const;
     QImage capture(WindowId window) const;
     // The window's states as the window manager has them (_NET_WM_STATE), by their atoms' names.
     QStringList states(WindowId window) const;

@@ -47,7 +47,8 @@ XServer::~XServer()
     stopProcess(server, startTimeoutMs);
 }
 
-bool XServer::start(QSize screenSize, const QString &windowManagerName)
+bool XServer::start(QSize screenSize, const QString &windowManagerName,
+                    const QList<Monitor> &monitors)
 {
     // Xvfb picks a free display number and writes it to the descriptor given, its output, once
     // it takes connections. -noreset keeps the server as it is, keyboard included, whenever its
@@ -64,6 +65,9 @@ bool XServer::start(QSize screenSize, const QString &windowManagerName)
         error = u"Xvfb did not start: "_s + server.errorString();
         return false;
     }
+
+    if (!setMonitors(monitors))
+        return false;
 
     if (!windowManagerConfiguration.isValid()) {
         error = u"no folder for the window manager's configuration: "_s
@@ -90,6 +94,36 @@ bool XServer::start(QSize screenSize, const QString &windowManagerName)
     if (!windowManager.waitForStarted(startTimeoutMs)) {
         error = windowManagerName + u" did not start: "_s + windowManager.errorString();
         return false;
+    }
+    return true;
+}
+
+bool XServer::setMonitors(const QList<Monitor> &monitors)
+{
+    // Xvfb's one output, which would otherwise show as a monitor of its own over the whole screen.
+    QString output = u"screen"_s;
+    for (const Monitor &monitor : monitors) {
+        // Width/millimetres x height/millimetres + x + y, at 96 pixels per inch.
+        const auto millimetres = [](int pixels) { return qRound(pixels * 25.4 / 96); };
+        const QRect &place = monitor.geometry;
+        const QString geometry = u"%1/%2x%3/%4+%5+%6"_s.arg(place.width())
+                                     .arg(millimetres(place.width()))
+                                     .arg(place.height())
+                                     .arg(millimetres(place.height()))
+                                     .arg(place.x())
+                                     .arg(place.y());
+        QProcess xrandr;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(u"DISPLAY"_s, displayName());
+        xrandr.setProcessEnvironment(environment);
+        xrandr.start(u"xrandr"_s, {u"--setmonitor"_s, monitor.name, geometry, output});
+        if (!xrandr.waitForFinished(startTimeoutMs) || xrandr.exitStatus() != QProcess::NormalExit
+            || xrandr.exitCode() != 0) {
+            error = u"xrandr could not set the monitor "_s + monitor.name + u": "_s
+                + QString::fromLocal8Bit(xrandr.readAllStandardError());
+            return false;
+        }
+        output = u"none"_s;
     }
     return true;
 }

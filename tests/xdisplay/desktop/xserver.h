@@ -1,12 +1,21 @@
-// A virtual X display of a test's own: Xvfb on a free display number, with a window manager
-// (openbox unless another is named) managing it in its default settings. Both end with the
-// object.
+// A virtual X display of a test's own: Xvfb on a free display number, one screen or several
+// monitors side by side on it, with a window manager (openbox unless another is named) managing
+// it in its default settings. Both end with the object.
 #pragma once
 
+#include <QList>
 #include <QProcess>
+#include <QRect>
 #include <QSize>
 #include <QString>
 #include <QTemporaryDir>
+
+// A monitor as RandR names it and places it on the display, as a desktop's monitors are.
+struct Monitor
+{
+    QString name;
+    QRect geometry;
+};
 
 class XServer
 {
@@ -19,9 +28,11 @@ public:
     // Starts Xvfb and the window manager (openbox, metacity, marco, icewm, xfwm4, fluxbox, jwm
     // or i3) in its default settings; false, with errorString(), if either cannot be started.
     // The window manager takes a moment more to manage the display
-    // (X11Display::hasWindowManager).
+    // (X11Display::hasWindowManager). Monitors, where given, divide the screen before the window
+    // manager starts, as RandR's monitors (xrandr --setmonitor), the first one on Xvfb's output.
     bool start(QSize screenSize = QSize(1280, 1024),
-               const QString &windowManagerName = QStringLiteral("openbox"));
+               const QString &windowManagerName = QStringLiteral("openbox"),
+               const QList<Monitor> &monitors = {});
     QString errorString() const;
 
     int displayNumber() const;
@@ -29,6 +40,8 @@ public:
     QString displayName() const;
 
 private:
+    bool setMonitors(const QList<Monitor> &monitors);
+
     QProcess server;
     QProcess windowManager;
     // Empty: the window manager's defaults, Alt+F4 among them, whatever the developer has set up.

@@ -1,0 +1,266 @@
+// The program on a desktop of two monitors side by side, a 1366 x 768 laptop at 100 % and a
+// 1920 x 1080 screen at another scale, set per monitor as desktops set it
+// (QT_SCREEN_SCALE_FACTORS), with a panel on each. Moved from one monitor to the other by the
+// window manager, the main window is fitted again to the monitor it is on, as if it had opened
+// there: at that monitor's scale, wholly inside its work area, the "Caculate" button within
+// reach. Results opens on the main window's monitor, at its scale, wholly inside its work area.
+// Told of new dots per inch by the desktop's settings manager, the window is fitted again too.
+#include "panel.h"
+#include "programondisplay.h"
+#include "windowdefinitions.h"
+#include "x11display.h"
+#include "xserver.h"
+#include "xsettings.h"
+
+#include <QTest>
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int timeoutMs = 10000;
+
+const Monitor laptop{u"LAPTOP"_s, QRect(0, 0, 1366, 768)};
+const Monitor external{u"EXT"_s, QRect(1366, 0, 1920, 1080)};
+const QSize desktopSize(3286, 1080);
+constexpr int laptopTopPanel = 40;
+constexpr int externalBottomPanel = 47;
+
+QString describe(const QRect &rect)
+{
+    return u"%1,%2 %3x%4"_s.arg(rect.x()).arg(rect.y()).arg(rect.width()).arg(rect.height());
+}
+
+} // namespace
+
+class tst_TwoMonitors : public QObject
+{
+    Q_OBJECT
+private slots:
+    void cleanup();
+    void fittedToTheMonitorItIsOn_data();
+    void fittedToTheMonitorItIsOn();
+    void fittedAgainForNewDotsPerInch_data();
+    void fittedAgainForNewDotsPerInch();
+
+private:
+    void startDesktop(bool panels);
+    // Starts the program, and waits for its main window to be active; 0 when it is not.
+    WindowId startProgram(const QProcessEnvironment &environment);
+    // Checks that the window, at the monitor's ratio, is as large as fits the work area with its
+    // frame, whole inside it; and that the defined control lies inside the work area too.
+    void checkFitted(WindowId window, const TFormDefinition &definition, const QRect &workArea,
+                     qreal ratio, const QString &control) const;
+
+    std::optional<XServer> server;
+    std::optional<X11Display> display;
+    std::optional<Panel> topPanel;
+    std::optional<Panel> bottomPanel;
+    std::optional<XSettings> settings;
+    ProgramProcess program;
+};
+
+void tst_TwoMonitors::cleanup()
+{
+    program.kill();
+    program.waitForFinished();
+    settings.reset();
+    topPanel.reset();
+    bottomPanel.reset();
+    display.reset();
+    server.reset();
+}
+
+void tst_TwoMonitors::startDesktop(bool panels)
+{
+    server.emplace();
+    QVERIFY2(server->start(desktopSize, u"openbox"_s, {laptop, external}),
+             qPrintable(server->errorString()));
+    display.emplace(server->displayName());
+    QTRY_VERIFY_WITH_TIMEOUT(display->hasWindowManager(), timeoutMs);
+    if (!panels)
+        return;
+    topPanel.emplace();
+    QVERIFY(topPanel->open(server->displayName(), Panel::Top, laptopTopPanel, laptop.geometry));
+    bottomPanel.emplace();
+    QVERIFY(bottomPanel->open(server->displayName(), Panel::Bottom, externalBottomPanel,
+                              external.geometry));
+    // The window manager's one work area for the whole desktop leaves out both strips.
+    const QRect bothPanelsOut(0, laptopTopPanel, desktopSize.width(),
+                              desktopSize.height() - laptopTopPanel - externalBottomPanel);
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (QTest::qWaitFor([&] { return display->workArea() == bothPanelsOut; }, timeoutMs))
+            break;
+        topPanel->showAgain();
+        bottomPanel->showAgain();
+    }
+    QCOMPARE(display->workArea(), bothPanelsOut);
+}
+
+void tst_TwoMonitors::fittedToTheMonitorItIsOn_data()
+{
+    QTest::addColumn<qreal>("externalRatio");
+    QTest::addColumn<bool>("panels");
+    // The monitors the main window is moved to in turn, after opening on the laptop.
+    QTest::addColumn<QStringList>("movedTo");
+
+    QTest::newRow("opened on the laptop under its panel") << 1.5 << true << QStringList{};
+    QTest::newRow("moved to the 150 % screen over its panel")
+        << 1.5 << true << QStringList{external.name};
+    QTest::newRow("moved to the 150 % screen and back to the laptop")
+        << 1.5 << true << QStringList{external.name, laptop.name};
+    QTest::newRow("moved to the 200 % screen over its panel")
+        << 2.0 << true << QStringList{external.name};
+    QTest::newRow("moved to the 150 % screen, no panels")
+        << 1.5 << false << QStringList{external.name};
+    QTest::newRow("moved to the 200 % screen and back, no panels")
+        << 2.0 << false << QStringList{external.name, laptop.name};
+}
+
+void tst_TwoMonitors::fittedToTheMonitorItIsOn()
+{
+    QFETCH(qreal, externalRatio);
+    QFETCH(bool, panels);
+    QFETCH(QStringList, movedTo);
+
+    startDesktop(panels);
+    if (QTest::currentTestFailed())
+        return;
+    const auto workAreaOf = [&](const Monitor &monitor) {
+        if (!panels)
+            return monitor.geometry;
+        return monitor.name == laptop.name
+            ? monitor.geometry.adjusted(0, laptopTopPanel, 0, 0)
+            : monitor.geometry.adjusted(0, 0, 0, -externalBottomPanel);
+    };
+    const auto ratioOf = [&](const Monitor &monitor) {
+        return monitor.name == laptop.name ? 1.0 : externalRatio;
+    };
+
+    QProcessEnvironment environment = display->environment();
+    environment.insert(u"QT_SCREEN_SCALE_FACTORS"_s,
+                       u"%1=1;%2=%3"_s.arg(laptop.name, external.name).arg(externalRatio));
+    const WindowId mainWindow = startProgram(environment);
+    QVERIFY2(mainWindow, "the main window did not show");
+
+    Monitor on = laptop;
+    checkFitted(mainWindow, Form1Definition, workAreaOf(on), ratioOf(on), u"Button1"_s);
+    if (QTest::currentTestFailed())
+        return;
+    for (const QString &name : movedTo) {
+        on = name == laptop.name ? laptop : external;
+        // Dropped a little inside the monitor, as a person drags it there.
+        display->moveWindow(mainWindow, workAreaOf(on).topLeft() + QPoint(30, 30));
+        checkFitted(mainWindow, Form1Definition, workAreaOf(on), ratioOf(on), u"Button1"_s);
+        if (QTest::currentTestFailed())
+            return;
+    }
+
+    QVERIFY(typeInto(*display, mainWindow, u"Return"_s, timeoutMs));
+    WindowId results = 0;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        (results = display->visibleWindow(Form2Definition.Caption, program.processId())) != 0
+            && display->activeWindow() == results,
+        timeoutMs);
+    checkFitted(results, Form2Definition, workAreaOf(on), ratioOf(on), u"Image1"_s);
+}
+
+void tst_TwoMonitors::fittedAgainForNewDotsPerInch_data()
+{
+    QTest::addColumn<int>("dotsPerInch");
+    QTest::addColumn<int>("newDotsPerInch");
+
+    QTest::addColumn<bool>("onLaptop");
+
+    // On the larger monitor, the window's size at 100 % differs from its size at 150 or 200 %,
+    // which is as large as the work area leaves room for.
+    QTest::newRow("100 % to 150 %") << 96 << 144 << false;
+    QTest::newRow("150 % to 100 %") << 144 << 96 << false;
+    QTest::newRow("100 % to 200 %") << 96 << 192 << false;
+    // On the laptop, the window is as tall as the work area leaves room for at either scale.
+    QTest::newRow("150 % to 100 % on the laptop") << 144 << 96 << true;
+}
+
+void tst_TwoMonitors::fittedAgainForNewDotsPerInch()
+{
+    QFETCH(int, dotsPerInch);
+    QFETCH(int, newDotsPerInch);
+    QFETCH(bool, onLaptop);
+
+    startDesktop(true);
+    if (QTest::currentTestFailed())
+        return;
+    settings.emplace();
+    QVERIFY(settings->start(server->displayName(), dotsPerInch));
+    const WindowId mainWindow = startProgram(display->environment());
+    QVERIFY2(mainWindow, "the main window did not show");
+    const QRect workArea = onLaptop ? laptop.geometry.adjusted(0, laptopTopPanel, 0, 0)
+                                    : external.geometry.adjusted(0, 0, 0, -externalBottomPanel);
+    if (!onLaptop)
+        display->moveWindow(mainWindow, workArea.topLeft() + QPoint(30, 30));
+    checkFitted(mainWindow, Form1Definition, workArea, dotsPerInch / 96.0, u"Button1"_s);
+    if (QTest::currentTestFailed())
+        return;
+
+    QVERIFY(settings->setDotsPerInch(newDotsPerInch));
+    checkFitted(mainWindow, Form1Definition, workArea, newDotsPerInch / 96.0, u"Button1"_s);
+}
+
+WindowId tst_TwoMonitors::startProgram(const QProcessEnvironment &environment)
+{
+    program.setProcessEnvironment(environment);
+    program.setProcessChannelMode(QProcess::ForwardedChannels);
+    program.start(QStringLiteral(MORVALEN_EXECUTABLE), {});
+    if (!program.waitForStarted())
+        return 0;
+    WindowId mainWindow = 0;
+    const bool active = QTest::qWaitFor(
+        [&] {
+            mainWindow = display->visibleWindow(Form1Definition.Caption, program.processId());
+            return mainWindow != 0 && display->activeWindow() == mainWindow;
+        },
+        timeoutMs);
+    return active ? mainWindow : 0;
+}
+
+void tst_TwoMonitors::checkFitted(WindowId window, const TFormDefinition &definition,
+                                  const QRect &workArea, qreal ratio, const QString &control) const
+{
+    const QSize designed = definedClientSize(definition);
+    // The window manager's frame, in the X server's pixels whatever the scale.
+    std::optional<QMargins> extents;
+    QTRY_VERIFY_WITH_TIMEOUT((extents = display->frameExtents(window)).has_value(), timeoutMs);
+    const QMargins frame = *extents;
+    // The largest size that fits, never more than the monitor's scale calls for.
+    const double scale = std::min(
+        {ratio, (workArea.width() - frame.left() - frame.right()) / double(designed.width()),
+         (workArea.height() - frame.top() - frame.bottom()) / double(designed.height())});
+    const QSize expected(qRound(designed.width() * scale), qRound(designed.height() * scale));
+    // The layout is scaled from whole device-independent pixels, each of them a pixel or two on
+    // the screen, and Qt gives the frame in them too: the size may be a step or two short.
+    const int tolerance = 2 * int(std::ceil(ratio));
+    const auto fitted = [&] {
+        const QRect client = display->clientArea(window);
+        return std::abs(client.width() - expected.width()) <= tolerance
+            && std::abs(client.height() - expected.height()) <= tolerance
+            && workArea.contains(display->frame(window));
+    };
+    if (!QTest::qWaitFor(fitted, timeoutMs)) {
+        QFAIL(qPrintable(
+            u"client %1, frame %2, expected a client of %3x%4 inside %5"_s
+                .arg(describe(display->clientArea(window)), describe(display->frame(window)))
+                .arg(expected.width())
+                .arg(expected.height())
+                .arg(describe(workArea))));
+    }
+    const QRect client = display->clientArea(window);
+    const QRect defined = definedPlace(definedControl(definition, control));
+    const QRect shown(client.topLeft() + defined.topLeft() * scale, defined.size() * scale);
+    QVERIFY2(workArea.contains(shown), qPrintable(control + u" at "_s + describe(shown)));
+}
+
+QTEST_GUILESS_MAIN(tst_TwoMonitors)
+#include "tst_twomonitors.moc"
