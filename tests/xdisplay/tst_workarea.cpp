@@ -134,9 +134,8 @@ void tst_WorkArea::mainWindowFitsTheWorkArea()
     program.start(QStringLiteral(MORVALEN_EXECUTABLE), {});
     QVERIFY2(program.waitForStarted(), qPrintable(program.errorString()));
     WindowId mainWindow = 0;
-    QTRY_VERIFY_WITH_TIMEOUT((mainWindow = display->visibleWindow(u"Morvalen"_s)) != 0
-                                 && display->activeWindow() == mainWindow,
-                             timeoutMs);
+    // fluxbox does not always make the window of a program started without a launcher active.
+    QTRY_VERIFY_WITH_TIMEOUT((mainWindow = display->visibleWindow(u"Morvalen"_s)) != 0, timeoutMs);
 
     if (!fits) {
         // At the floor, three quarters of a device pixel for each designed pixel, and cut to the
