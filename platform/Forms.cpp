@@ -385,6 +385,7 @@ void TForm::fitScreen()
     // On a screen of another ratio, Qt keeps the window's device pixels, not its size.
     if (!fitWorkArea(frame))
         layOut(layoutScale);
+    cutToWorkArea(frame);
     const QPoint frameOffset(frame.left(), frame.top());
     const QRect outer(geometry().topLeft() - frameOffset, size().grownBy(frame));
     const QPoint place = insideWorkArea(outer, workAreaOf(windowHandle()->screen()));
