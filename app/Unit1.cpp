@@ -10,7 +10,6 @@ const TFont Tahoma16{.Name = QStringLiteral("Tahoma"), .Height = -16};
 
 } // namespace
 
-// The definition reads as the window's table of settings and controls.
 // clang-format off
 const TFormDefinition Form1Definition{
     .Name = QStringLiteral("Form1"),
@@ -21,12 +20,14 @@ const TFormDefinition Form1Definition{
     .Font = {.Name = QStringLiteral("Tahoma"), .Height = -11},
     .Position = poScreenCenter,
     .Controls = {
-        {.Name = QStringLiteral("Label1"), .Kind = TControlKind::Label,
+        {.Name = QStringLiteral("Label1"), .Field = &TForm1::Label1,
+         .Kind = TControlKind::Label,
          .Left = 0, .Top = 0, .Width = 890, .Height = 59,
          .Caption = QStringLiteral("Morvalen"),
          .Font = TFont{.Name = QStringLiteral("Calibri"), .Height = -48, .Style = fsBold},
          .Align = alTop, .Alignment = taCenter},
-        {.Name = QStringLiteral("Label2"), .Kind = TControlKind::Label,
+        {.Name = QStringLiteral("Label2"), .Field = &TForm1::Label2,
+         .Kind = TControlKind::Label,
          .Left = 24, .Top = 65, .Width = 838, .Height = 38,
          .Caption = QStringLiteral(
              "This tool may be used to calculate additional dimensions for ZOLM windows. "
@@ -35,51 +36,65 @@ const TFormDefinition Form1Definition{
              "dropdown lists. "),
          .Font = TFont{.Name = QStringLiteral("Calibri"), .Height = -16},
          .WordWrap = true, .Color = clInfoBk},
-        {.Name = QStringLiteral("Image1"), .Kind = TControlKind::Image,
+        {.Name = QStringLiteral("Image1"), .Field = &TForm1::Image1,
+         .Kind = TControlKind::Image,
          .Left = 24, .Top = 125, .Width = 450, .Height = 596,
          .Picture = QStringLiteral(":/pictures/opening-diagram.jpg")},
-        {.Name = QStringLiteral("Label3"), .Kind = TControlKind::Label,
+        {.Name = QStringLiteral("Label3"), .Field = &TForm1::Label3,
+         .Kind = TControlKind::Label,
          .Left = 504, .Top = 144, .Width = 161, .Height = 19,
          .Caption = QStringLiteral("Calculate Using Known"), .Font = Tahoma16},
-        {.Name = QStringLiteral("Label4"), .Kind = TControlKind::Label,
+        {.Name = QStringLiteral("Label4"), .Field = &TForm1::Label4,
+         .Kind = TControlKind::Label,
          .Left = 504, .Top = 224, .Width = 129, .Height = 19,
          .Caption = QStringLiteral("Width (in inches)*"), .Font = Tahoma16},
-        {.Name = QStringLiteral("Label5"), .Kind = TControlKind::Label,
+        {.Name = QStringLiteral("Label5"), .Field = &TForm1::Label5,
+         .Kind = TControlKind::Label,
          .Left = 504, .Top = 304, .Width = 170, .Height = 19,
          .Caption = QStringLiteral("Shim Space (in inches)*"), .Font = Tahoma16},
-        {.Name = QStringLiteral("Label6"), .Kind = TControlKind::Label,
+        {.Name = QStringLiteral("Label6"), .Field = &TForm1::Label6,
+         .Kind = TControlKind::Label,
          .Left = 504, .Top = 472, .Width = 177, .Height = 19,
          .Caption = QStringLiteral("Sealant Gap (in inches) *"), .Font = Tahoma16},
-        {.Name = QStringLiteral("Label7"), .Kind = TControlKind::Label,
+        {.Name = QStringLiteral("Label7"), .Field = &TForm1::Label7,
+         .Kind = TControlKind::Label,
          .Left = 504, .Top = 400, .Width = 134, .Height = 19,
          .Caption = QStringLiteral("Height (in inches)*"), .Font = Tahoma16},
-        {.Name = QStringLiteral("Label8"), .Kind = TControlKind::Label,
+        {.Name = QStringLiteral("Label8"), .Field = &TForm1::Label8,
+         .Kind = TControlKind::Label,
          .Left = 504, .Top = 544, .Width = 94, .Height = 19,
          .Caption = QStringLiteral("Casing Size *"), .Font = Tahoma16},
-        {.Name = QStringLiteral("Button1"), .Kind = TControlKind::Button,
+        {.Name = QStringLiteral("Button1"), .Field = &TForm1::Button1,
+         .Kind = TControlKind::Button,
          .Left = 568, .Top = 640, .Width = 225, .Height = 57,
          .Caption = QStringLiteral("Caculate"),
          .Font = TFont{.Name = QStringLiteral("Tahoma"), .Height = -16, .Style = fsBold},
-         .TabOrder = 0, .OnClick = QStringLiteral("Button1Click")},
-        {.Name = QStringLiteral("ComboBox1"), .Kind = TControlKind::ComboBox,
+         .TabOrder = 0, .OnClick = &TForm1::Button1Click},
+        {.Name = QStringLiteral("ComboBox1"), .Field = &TForm1::ComboBox1,
+         .Kind = TControlKind::ComboBox,
          .Left = 504, .Top = 169, .Width = 289, .Height = 27,
          .Caption = QStringLiteral("Rough Opening"), .Font = Tahoma16, .TabOrder = 1,
          .Items = {QStringLiteral("Overall Unit Size"), QStringLiteral("Rough Opening"),
                    QStringLiteral("Casing Size"), QStringLiteral("Masonry Opening")},
          .ItemIndex = 1},
-        {.Name = QStringLiteral("Edit1"), .Kind = TControlKind::Edit,
+        {.Name = QStringLiteral("Edit1"), .Field = &TForm1::Edit1,
+         .Kind = TControlKind::Edit,
          .Left = 504, .Top = 248, .Width = 193, .Height = 27,
          .Caption = QStringLiteral("36\""), .Font = Tahoma16, .TabOrder = 2},
-        {.Name = QStringLiteral("Edit2"), .Kind = TControlKind::Edit,
+        {.Name = QStringLiteral("Edit2"), .Field = &TForm1::Edit2,
+         .Kind = TControlKind::Edit,
          .Left = 504, .Top = 328, .Width = 121, .Height = 27,
          .Caption = QStringLiteral("0.25"), .Font = Tahoma16, .TabOrder = 3},
-        {.Name = QStringLiteral("Edit3"), .Kind = TControlKind::Edit,
+        {.Name = QStringLiteral("Edit3"), .Field = &TForm1::Edit3,
+         .Kind = TControlKind::Edit,
          .Left = 504, .Top = 496, .Width = 121, .Height = 27,
          .Caption = QStringLiteral("0.25"), .Font = Tahoma16, .TabOrder = 4},
-        {.Name = QStringLiteral("Edit4"), .Kind = TControlKind::Edit,
+        {.Name = QStringLiteral("Edit4"), .Field = &TForm1::Edit4,
+         .Kind = TControlKind::Edit,
          .Left = 504, .Top = 424, .Width = 193, .Height = 27,
          .Caption = QStringLiteral("36\""), .Font = Tahoma16, .TabOrder = 5},
-        {.Name = QStringLiteral("Edit5"), .Kind = TControlKind::Edit,
+        {.Name = QStringLiteral("Edit5"), .Field = &TForm1::Edit5,
+         .Kind = TControlKind::Edit,
          .Left = 504, .Top = 568, .Width = 121, .Height = 27,
          .Caption = QStringLiteral("0.25"), .Font = Tahoma16, .TabOrder = 6},
     },
@@ -90,22 +105,6 @@ TForm1::TForm1(QWidget *Owner)
     : TForm(Owner)
 {
     loadDefinition(Form1Definition);
-    bind(Label1, "Label1");
-    bind(Label2, "Label2");
-    bind(Image1, "Image1");
-    bind(Button1, "Button1");
-    bind(ComboBox1, "ComboBox1");
-    bind(Label3, "Label3");
-    bind(Label4, "Label4");
-    bind(Edit1, "Edit1");
-    bind(Label5, "Label5");
-    bind(Edit2, "Edit2");
-    bind(Label6, "Label6");
-    bind(Edit3, "Edit3");
-    bind(Label7, "Label7");
-    bind(Edit4, "Edit4");
-    bind(Label8, "Label8");
-    bind(Edit5, "Edit5");
 
     // A screen reader names each field after the label above it: an entry by its name, the
     // selector, which it names by its text, through its label. The captions have no

@@ -28,7 +28,7 @@ public:
 
     explicit TForm1(QWidget *Owner);
 
-    Q_INVOKABLE void Button1Click(QObject *Sender);
+    void Button1Click(QObject *Sender);
 };
 
 extern TForm1 *Form1;

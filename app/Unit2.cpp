@@ -2,7 +2,6 @@
 
 TForm2 *Form2 = nullptr;
 
-// The definition reads as the window's table of settings and controls.
 // clang-format off
 const TFormDefinition Form2Definition{
     .Name = QStringLiteral("Form2"),
@@ -14,7 +13,8 @@ const TFormDefinition Form2Definition{
     .Position = poMainFormCenter,
     .AutoSize = true,
     .Controls = {
-        {.Name = QStringLiteral("Image1"), .Kind = TControlKind::Image,
+        {.Name = QStringLiteral("Image1"), .Field = &TForm2::Image1,
+         .Kind = TControlKind::Image,
          .Left = 0, .Top = 0, .Width = 647, .Height = 407,
          .Picture = QStringLiteral(":/pictures/results-table.jpg")},
     },
@@ -25,7 +25,6 @@ TForm2::TForm2(QWidget *Owner)
     : TForm(Owner)
 {
     loadDefinition(Form2Definition);
-    bind(Image1, "Image1");
 
     // The table is a picture; a screen reader reads what it shows from here.
     Image1->setAccessibleName(QStringLiteral("Results"));

@@ -1,9 +1,11 @@
 #include "Application.h"
+#include "CommandLine.h"
 #include "Unit1.h"
 #include "Unit2.h"
 
-int main()
+int main(int argc, char *argv[])
 {
+    answerCommandLine(argc, argv);
     TApplication application;
     application.Initialize();
     application.MainFormOnTaskBar = true;

@@ -48,13 +48,13 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int defaultRounds = 41;
 constexpr auto patience = std::chrono::seconds(20);
-// The program against plain Qt, and at ratio 2 against itself at ratio 1. Both programs map the
-// same libraries and fonts, and on Return the program decodes the table that plain Qt decoded
-// as it started: the Results window and memory aim at no more than plain Qt's, or just below.
+// The program against plain Qt. Both programs map the same libraries and fonts, and on Return
+// the program decodes the table that plain Qt decoded as it started: the Results window and
+// memory aim at no more than plain Qt's, or just below. At ratio 2 the program, against itself
+// at ratio 1, aims to grow no more than plain Qt grows in the same run.
 constexpr double startupAim = 0.92;
 constexpr double resultsAim = 1.00;
 constexpr double memoryAim = 0.97;
-constexpr double ratio2StartupAim = 1.20;
 constexpr xcb_keysym_t returnKeysym = 0xff0d; // XK_Return
 
 struct Program
@@ -545,10 +545,10 @@ void printTable(const std::array<Samples, ProgramCount> &samples, int failedRoun
                 "ratio 1.\n");
     // The toolkit's own growth bounds the program's: at ratio 2 every window has four times the
     // pixels to fill and hand to the X server.
+    const double plainQtGrowth = median(plainQtAtRatio2.startupMs) / median(plainQt.startupMs);
     std::printf("# At ratio 2, start-up takes %.2fx its time at ratio 1 for the toolkit floor and "
-                "%.2fx for plain Qt.\n",
-                median(floorAtRatio2.startupMs) / median(floor.startupMs),
-                median(plainQtAtRatio2.startupMs) / median(plainQt.startupMs));
+                "%.2fx for plain Qt, the aim for Morvalen's.\n",
+                median(floorAtRatio2.startupMs) / median(floor.startupMs), plainQtGrowth);
     printRow("start-up to first paint, ms", &floor.startupMs, &plainQt.startupMs,
              morvalen.startupMs, plainQt.startupMs, startupAim);
     printRow("Return to Results' first paint, ms", nullptr, &plainQt.resultsMs, morvalen.resultsMs,
@@ -556,7 +556,7 @@ void printTable(const std::array<Samples, ProgramCount> &samples, int failedRoun
     printRow("peak memory, MiB", &floor.peakMiB, &plainQt.peakMiB, morvalen.peakMiB,
              plainQt.peakMiB, memoryAim);
     printRow("at ratio 2: start-up to first paint, ms", &floorAtRatio2.startupMs,
-             &plainQtAtRatio2.startupMs, ratio2.startupMs, morvalen.startupMs, ratio2StartupAim);
+             &plainQtAtRatio2.startupMs, ratio2.startupMs, morvalen.startupMs, plainQtGrowth);
     printRow("at ratio 2: peak memory, MiB", &floorAtRatio2.peakMiB, &plainQtAtRatio2.peakMiB,
              ratio2.peakMiB, morvalen.peakMiB);
 }

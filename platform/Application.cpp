@@ -62,10 +62,14 @@ void TApplication::Initialize()
 {
     if (!QCoreApplication::instance()) {
         exitOnFailedAllocation();
+        // The session is decided first: a limit that Qt cannot start under ends the program
+        // here, with the limit named.
+        const TQtStartEnvironment environment;
+        exitWhereTheDisplayCannotBeUsed();
         // Qt waits for good for a thread it could not start, and does not survive memory
         // running out while it starts or paints; the program says at once that it cannot have
         // what it will need.
-        if (!threadsCanStart(threadsForQt()))
+        if (!threadsCanStart(threadsForQt()) || !keepPaintingThreads())
             exitWithoutThreads();
         if (!addressSpaceAvailable(addressSpaceToStartQt()))
             exitOutOfMemory();
@@ -74,7 +78,6 @@ void TApplication::Initialize()
         std::copy(std::begin(programName), std::end(programName), name);
         static int argc = 1;
         static char *argv[] = {name, nullptr};
-        const TQtStartEnvironment environment;
         const TStartUpMessages messages;
         qtApplication = std::make_unique<TQtApplication>(argc, argv);
         const qreal ratio = largestDevicePixelRatio();

@@ -32,6 +32,11 @@ TLabel::TLabel(QWidget *parent)
 void TLabel::setCaption(const QString &caption)
 {
     setText(caption);
+    fitToText();
+}
+
+void TLabel::fitToText()
+{
     layOutText();
     adjustSizeToText();
 }
@@ -163,27 +168,41 @@ const QImage &TImage::shownAt(qreal devicePixelRatio)
     const bool fromTwiceTheSize = variant.drawnAt == 2 && !twiceTheSizePath.isEmpty();
     const QImage &drawing = fromTwiceTheSize ? drawingAtTwiceTheSize() : picture->bitmap();
     const bool pixelForPixel = drawing.size() == variant.shownSize;
-    if (pixelForPixel) {
-        shown = atRatio(drawing, devicePixelRatio);
-    } else {
-        shown = drawing.scaled(variant.shownSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        shown.setDevicePixelRatio(devicePixelRatio);
-    }
+    // Resampled once, here, for every later paint.
+    shown =
+        pixelForPixel ? atRatio(drawing, devicePixelRatio) : resampled(drawing, variant.shownSize);
+    shown.setDevicePixelRatio(devicePixelRatio);
     // The drawing at twice the size is kept only while it is shown as it is.
     if (!(fromTwiceTheSize && pixelForPixel))
         twiceTheSize.reset();
     return shown;
 }
 
-void TImage::paintEvent(QPaintEvent *)
+void TImage::paintEvent(QPaintEvent *event)
 {
     if (!picture)
         return;
     QPainter painter(this);
     try {
         // The device painted on, which may be another than the window's screen.
-        painter.drawImage(QPoint(0, 0),
-                          shownAt(painter.paintEngine()->paintDevice()->devicePixelRatioF()));
+        const qreal ratio = painter.paintEngine()->paintDevice()->devicePixelRatioF();
+        const QImage &image = shownAt(ratio);
+        if (image.format() == QImage::Format_RGB32) {
+            painter.drawImage(QPoint(0, 0), image);
+            return;
+        }
+        // The drawing in its own colours, converted a band of rows at a time where it is to be
+        // painted: the screen then takes each band as it is, as it takes a resampled picture.
+        constexpr int bandRows = 32;
+        const QRect rows = QRectF(QRectF(event->rect()).topLeft() * ratio,
+                                  QRectF(event->rect()).bottomRight() * ratio)
+                               .toAlignedRect()
+                               .intersected(image.rect());
+        for (int top = rows.top() - rows.top() % bandRows; top <= rows.bottom(); top += bandRows) {
+            QImage band = rowsIn32Bits(image, top, std::min(bandRows, image.height() - top));
+            band.setDevicePixelRatio(ratio);
+            painter.drawImage(QPointF(0, top / ratio), band);
+        }
     } catch (const EJPEGError &) {
         // Reported once; the area stays blank from then on.
         picture.reset();

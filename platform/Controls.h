@@ -23,6 +23,8 @@ public:
     // Sets the text and sizes the label to it, wrapped within its width if word wrap is on.
     // Alignment and word wrap are set before the caption.
     void setCaption(const QString &caption);
+    // Sizes the label to its text again, after its font or width changed.
+    void fitToText();
 
 protected:
     void changeEvent(QEvent *event) override;
@@ -39,12 +41,8 @@ private:
     int lineHeight = 0;
 };
 
-// A picture area that takes its picture's size, times the window's layout scale, as soon as it
-// is given one and draws the picture at that size at its top-left corner, as sharp as the
-// screen allows: where it takes more than one device pixel for each of the picture's pixels,
-// from the picture's drawing at twice the size, pixel for pixel at two and resampled once,
-// smoothly, to the screen's device pixels at any other. Only the drawing shown is decoded, at
-// the first paint. A faulty picture is reported and left blank.
+// A picture area of its picture's size, times the window's layout scale, that decodes only the
+// drawing it shows (shownAt), at the first paint. A faulty picture is reported and left blank.
 class TImage : public QWidget
 {
     Q_OBJECT

@@ -8,13 +8,14 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
-#include <QMetaMethod>
 #include <QPointer>
 #include <QScreen>
 #include <QTimer>
 #include <QWindow>
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <stdexcept>
 #include <utility>
 
 namespace {
@@ -78,17 +79,23 @@ void TForm::loadDefinition(const TFormDefinition &formDefinition)
     setWindowTitle(definition.Caption);
     setBackgroundRole(colorRole(definition.Color));
     position = definition.Position;
-    if (definition.AutoSize) {
-        // A window of fixed size has nothing to maximise; a box that did nothing would be offered.
-        setWindowFlag(Qt::WindowMaximizeButtonHint, false);
-    }
+    if (definition.AutoSize)
+        setWindowFlags(fixedSizeWindowFlags(windowFlags()));
 
     textHeight = textLineHeight(toQFont(definition.Font));
     const TDesignScale scale(textHeight);
     setFont(toQFont(scaledFont(definition.Font, scale)));
     std::vector<std::pair<int, QWidget *>> focusableControls;
     for (const TControlDefinition &controlDefinition : definition.Controls) {
+        if (findChild<QWidget *>(controlDefinition.Name, Qt::FindDirectChildrenOnly)) {
+            throw std::logic_error("The window defines two controls named "
+                                   + controlDefinition.Name.toStdString());
+        }
         QWidget *control = createControl(controlDefinition, scale);
+        if (!controlDefinition.Field.assign(*this, control)) {
+            throw std::logic_error("The window has no field of its kind for the control "
+                                   + controlDefinition.Name.toStdString());
+        }
         controls.emplace_back(&controlDefinition, control);
         if (controlDefinition.TabOrder >= 0)
             focusableControls.emplace_back(controlDefinition.TabOrder, control);
@@ -134,7 +141,7 @@ void TForm::placeControl(QWidget *control, const TControlDefinition &definition,
             if (const auto room = roomBelow(control->geometry(), designedPlaces(scale, control)))
                 label->setMaximumHeight(*room);
         }
-        label->setCaption(definition.Caption);
+        label->fitToText();
     } else if (auto *image = qobject_cast<TImage *>(control))
         image->setLayoutScale(scale.layout());
 }
@@ -190,8 +197,8 @@ QWidget *TForm::createLabel(const TControlDefinition &definition, const TDesignS
         label->setPalette(palette);
     }
     label->setWordWrap(definition.WordWrap);
-    // Placing a label gives it its caption.
     addControl(label, definition, scale);
+    label->setCaption(definition.Caption);
     return label;
 }
 
@@ -209,8 +216,8 @@ QWidget *TForm::createButton(const TControlDefinition &definition, const TDesign
     auto *button = new TButton(this);
     addControl(button, definition, scale);
     button->setText(definition.Caption);
-    if (!definition.OnClick.isEmpty())
-        bindClick(button, definition.OnClick);
+    if (definition.OnClick)
+        bindClick(button, definition);
     return button;
 }
 
@@ -232,20 +239,18 @@ QWidget *TForm::createEdit(const TControlDefinition &definition, const TDesignSc
     return edit;
 }
 
-void TForm::bindClick(QAbstractButton *button, const QString &handlerName)
+void TForm::bindClick(QAbstractButton *button, const TControlDefinition &definition)
 {
-    const QByteArray signature = QMetaObject::normalizedSignature(
-        (handlerName + QStringLiteral("(QObject*)")).toLatin1().constData());
-    const int methodIndex = metaObject()->indexOfMethod(signature.constData());
-    if (methodIndex < 0)
-        throw std::logic_error("The window has no handler " + handlerName.toStdString());
-    const QMetaMethod handler = metaObject()->method(methodIndex);
+    const std::function<void(QObject *)> handler = definition.OnClick.boundTo(*this);
+    if (!handler) {
+        throw std::logic_error("The window has no handler for the control "
+                               + definition.Name.toStdString());
+    }
     connect(button, &QAbstractButton::clicked, this, [this, button, handler] {
-        QObject *sender = button;
-        // Called directly, the handler runs inside this call, so an exception it throws
-        // reaches the catch below without crossing Qt's event dispatch.
+        // The handler runs inside this call, so an exception it throws reaches the catch below
+        // without crossing Qt's event dispatch.
         try {
-            handler.invoke(this, Qt::DirectConnection, Q_ARG(QObject *, sender));
+            handler(button);
         } catch (const std::exception &error) {
             showException(error);
         }
@@ -376,16 +381,26 @@ void TForm::followScreen(QScreen *screen)
 
 void TForm::fitScreen()
 {
-    // A hidden window is fitted as it is next shown; a maximised one fills its screen, and the
-    // window manager gives it its size.
-    if (!windowHandle()->isVisible()
+    // A maximised window fills its screen, and the window manager gives it its size.
+    if (!windowHandle()->isExposed()
         || (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)))
         return;
     const QMargins frame = windowHandle()->frameMargins();
+    // A window that the window manager said it would frame keeps the fit and the place it was
+    // shown with until the frame is there.
+    if (frame.isNull() && !assumedFrame.isNull())
+        return;
+    const bool rescaled = fitWorkArea(frame);
     // On a screen of another ratio, Qt keeps the window's device pixels, not its size.
-    if (!fitWorkArea(frame))
+    if (!rescaled)
         layOut(layoutScale);
     cutToWorkArea(frame);
+    // Placed by a frame only assumed, and wrongly: placed again as it was shown, with the real one.
+    if (const std::optional<bool> firstShowing = std::exchange(placedByAssumedFrame, std::nullopt);
+        firstShowing && (rescaled || frame != assumedFrame)) {
+        placeForShowing(frame, *firstShowing);
+        return;
+    }
     const QPoint frameOffset(frame.left(), frame.top());
     const QRect outer(geometry().topLeft() - frameOffset, size().grownBy(frame));
     const QPoint place = insideWorkArea(outer, workAreaOf(windowHandle()->screen()));
@@ -398,12 +413,14 @@ void TForm::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
     if (event->spontaneous())
         return;
-    if (!shownBefore)
-        windowHandle()->installEventFilter(this);
     if (!shownBefore || position == poMainFormCenter) {
         fitWorkArea(assumedFrame);
         cutToWorkArea(assumedFrame);
         placeForShowing(assumedFrame, !shownBefore);
+        placedByAssumedFrame = !shownBefore;
+        // Fitted again once the window manager has framed it, at its first expose or, for some
+        // (fluxbox), only as it announces the frame.
+        windowHandle()->installEventFilter(this);
     }
     // An owned window is the main window's; the window manager forgets this with every hiding.
     if (parentWidget())
@@ -425,24 +442,9 @@ bool TForm::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == windowHandle() && event->type() == QEvent::Expose) {
         windowHandle()->removeEventFilter(this);
-        adoptRealFrame();
+        fitScreen();
     }
     return QWidget::eventFilter(watched, event);
-}
-
-void TForm::adoptRealFrame()
-{
-    // Once the window manager has framed the window, at its first expose or, for some
-    // (fluxbox), only later, the first scale and placement are redone if the frame they
-    // assumed was not the real one.
-    const QMargins frame = windowHandle()->frameMargins();
-    if (realFrameAdopted || frame.isNull())
-        return;
-    realFrameAdopted = true;
-    if (fitWorkArea(frame) || frame != assumedFrame) {
-        cutToWorkArea(frame);
-        placeForShowing(frame, true);
-    }
 }
 
 void TForm::resizeEvent(QResizeEvent *event)
@@ -487,11 +489,13 @@ void TForm::setVisible(bool visible)
 
 bool TForm::nativeEvent(const QByteArray &eventType, void *message, qintptr *result)
 {
+    if (definition.AutoSize && keepFixedSize(windowHandle(), eventType, message, result))
+        return true;
     if (isSizeHintsChange(eventType, message))
         keepSizeHintsExact(windowHandle());
     // Qt takes the new frame in once this event is handled.
     if (isFrameExtentsChange(eventType, message))
-        QMetaObject::invokeMethod(this, &TForm::adoptRealFrame, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, &TForm::fitScreen, Qt::QueuedConnection);
     // Qt drops what a person does to a window that a modal window holds up: a click, a key, a
     // request to close it. The user is shown what holds it up instead: the modal window comes
     // forward, restored if it was minimised, asking for attention.

@@ -5,7 +5,7 @@
 
 #include <QMargins>
 #include <QWidget>
-#include <stdexcept>
+#include <optional>
 #include <vector>
 
 class QAbstractButton;
@@ -56,18 +56,9 @@ signals:
     void firstPainted();
 
 protected:
-    // Creates the window's controls and settings. The window's handlers are found by name
-    // among its invokable methods, so this runs in the constructor of the concrete window.
+    // Creates the window's controls and settings, and sets the window's fields and handlers
+    // that the definition names, so this runs in the constructor of the concrete window.
     void loadDefinition(const TFormDefinition &definition);
-
-    // Binds a field of the window to the control of that name in its definition.
-    template <class TControl>
-    void bind(TControl *&field, const char *name) const
-    {
-        field = findChild<TControl *>(QLatin1StringView(name), Qt::FindDirectChildrenOnly);
-        if (!field)
-            throw std::logic_error(std::string("The window's definition has no control ") + name);
-    }
 
     void setVisible(bool visible) override;
     void showEvent(QShowEvent *event) override;
@@ -101,15 +92,15 @@ private:
     void cutToWorkArea(const QMargins &frame);
     // Watches the screen the window is now on, and fits the window to it.
     void followScreen(QScreen *screen);
-    // Fits a shown window to the screen it is on, as if it had opened there: its layout scaled
-    // for the screen's ratio and work area, and the window moved wholly inside that work area.
+    // Fits a shown window to the screen it is on and the frame it has, as if it had opened
+    // there: its layout scaled for the screen's ratio and work area, and the window moved
+    // wholly inside that work area. Done whenever any of them changes.
     void fitScreen();
-    void bindClick(QAbstractButton *button, const QString &handlerName);
+    void bindClick(QAbstractButton *button, const TControlDefinition &definition);
     void orderTabStops(std::vector<std::pair<int, QWidget *>> focusableControls);
     void alignControls();
     QMargins frameBeforeShowing() const;
     void placeForShowing(const QMargins &frame, bool firstShowing);
-    void adoptRealFrame();
 
     TFormDefinition definition;
     // Each control with its definition, in creation order.
@@ -127,7 +118,9 @@ private:
     bool paintedBefore = false;
     // A window's frame is known only once the window manager has framed it.
     QMargins assumedFrame;
-    bool realFrameAdopted = false;
+    // Set while the window's place was taken with the assumed frame: whether that was for its
+    // first showing.
+    std::optional<bool> placedByAssumedFrame;
     // Where the client area was when the window was last hidden.
     QPoint lastClientPlace;
     // What the window hears from the screen it is on.

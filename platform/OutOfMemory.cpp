@@ -3,11 +3,14 @@
 #include "ProgramName.h"
 #include "System.h"
 
+#include <QSemaphore>
 #include <QThread>
+#include <QThreadPool>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <future>
+#include <memory>
 #include <new>
 #include <system_error>
 #include <thread>
@@ -35,9 +38,10 @@ std::terminate_handler previousTerminate = nullptr;
     std::abort();
 }
 
-// Says the program's name and the text, and ends the process with exit code 1. Written without
-// formatting, which could itself need memory.
-[[noreturn]] void exitSaying(const char *text)
+} // namespace
+
+// Written without formatting, which could itself need memory.
+void exitSaying(const char *text)
 {
     std::fputs(programName, stderr);
     std::fputs(": ", stderr);
@@ -46,8 +50,6 @@ std::terminate_handler previousTerminate = nullptr;
     showLastWords(text);
     std::_Exit(EXIT_FAILURE);
 }
-
-} // namespace
 
 void exitOutOfMemory()
 {
@@ -108,8 +110,31 @@ bool threadsCanStart(int count)
     return canStart;
 }
 
+bool keepPaintingThreads()
+{
+    QThreadPool *pool = QThreadPool::globalInstance();
+    pool->setExpiryTimeout(-1);
+    // Each waits until all have started, so that the pool starts a thread for every one.
+    const auto started = std::make_shared<QSemaphore>();
+    const auto allStarted = std::make_shared<QSemaphore>();
+    const int count = pool->maxThreadCount();
+    for (int i = 0; i < count; ++i) {
+        pool->start([started, allStarted] {
+            started->release();
+            allStarted->acquire();
+        });
+    }
+    const bool all = started->tryAcquire(count, 5000);
+    allStarted->release(count);
+    return all;
+}
+
 void exitWithoutThreads()
 {
-    exitSaying("cannot start the threads it needs: the limit on the user's processes or on "
-               "memory is reached");
+    // The system refuses a thread with the same error whether its stack cannot be had or the
+    // user's processes are at their limit: a stack that cannot be mapped tells them apart.
+    if (!dataAvailable(threadStackSize()))
+        exitSaying("cannot start the threads it needs: the memory for their stacks is not "
+                   "available");
+    exitSaying("cannot start the threads it needs: the limit on the user's processes is reached");
 }

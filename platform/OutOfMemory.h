@@ -6,6 +6,10 @@
 #include <QtGlobal>
 #include <cstddef>
 
+// Says the program's name and the text on standard error, and where else the system shows a
+// program's last words, and ends the process with exit code 1.
+[[noreturn]] void exitSaying(const char *text);
+
 // Says that memory ran out and ends the process with exit code 1.
 [[noreturn]] void exitOutOfMemory();
 
@@ -35,6 +39,12 @@ int threadsForQt();
 // that have ended are kept for the threads started next.
 bool threadsCanStart(int count);
 
-// Says that the threads the program needs cannot be started and ends the process with exit
-// code 1.
+// Starts the threads of Qt's pool, on which it paints large areas and waits for them, all at
+// once, and keeps them for the program's life: Qt lets them end after 30 s idle and starts
+// them again when it next paints, and waits for good for one that cannot be started then.
+// False where they did not all start within a few seconds.
+bool keepPaintingThreads();
+
+// Says that the threads the program needs cannot be started, for want of memory or for the
+// limit on the user's processes, whichever it is, and ends the process with exit code 1.
 [[noreturn]] void exitWithoutThreads();

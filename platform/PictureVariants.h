@@ -3,6 +3,8 @@
 // one, resampled to the screen's device pixels where it does not fit them pixel for pixel.
 #pragma once
 
+#include <QImage>
+#include <QRect>
 #include <QSize>
 #include <QString>
 
@@ -23,3 +25,15 @@ TPictureVariant pictureVariantFor(const QSize &size, qreal devicePixelRatio);
 // Where the drawing at twice the size is kept: beside the picture, under its name with "@2x",
 // as Qt names such drawings.
 QString pathOfTwiceTheSize(const QString &picturePath);
+
+// Qt converts and resamples a picture of any size on the threads of its pool, and waits for
+// good for a thread that cannot be started, as where the user's processes are at their limit
+// once the pool's idle threads have ended. These do it on the calling thread alone.
+
+// The drawing resampled smoothly to this size, in 32-bit RGB: each pixel the mean of the part
+// of the drawing it covers where the drawing is reduced, and interpolated between the four
+// nearest pixels where it is enlarged. The drawing is in 8-bit grey or 24-bit RGB.
+QImage resampled(const QImage &drawing, const QSize &size);
+
+// These rows of the drawing, in 32-bit RGB, as the screen takes them without converting.
+QImage rowsIn32Bits(const QImage &drawing, int firstRow, int rowCount);

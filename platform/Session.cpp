@@ -1,6 +1,7 @@
 #include "Session.h"
 
 #include <QMap>
+#include <cmath>
 
 namespace {
 
@@ -8,6 +9,13 @@ namespace {
 const QByteArray noBus = QByteArrayLiteral("disabled:");
 // A folder where nothing can be created.
 const QByteArray noTemporaryFolder = QByteArrayLiteral("/proc");
+
+// Below these Qt does not start: at 8 open files or fewer GLib aborts or Qt's thread that reads
+// the X connection ends, and on a stack of 64 KiB Qt overflows it as it starts. The program
+// keeps 11 files open once started, and its stack stays under 100 KiB: each lowest limit is about
+// twice or more of that.
+constexpr quint64 fewestOpenFiles = 32;
+constexpr quint64 smallestStack = 256 * 1024;
 
 // The keys of one entry of a bus address, "transport:key=value,key=value", with the values'
 // %-escapes undone.
@@ -22,26 +30,96 @@ QMap<QString, QString> addressKeys(const QString &entry)
     return keys;
 }
 
-// D-Bus tries the entries of an address in order, and the first it can connect to is the
-// bus; autolaunch: launches one. A unix: path counts where the user's own socket is, as a
-// bus of another user refuses the connection; an abstract socket or a network address cannot
-// be seen from here and counts as a bus, as D-Bus launches nothing for it either.
-bool reachesBusWithoutLaunching(const QString &address, const TPathProbe &probe)
+// Whether D-Bus, given this entry of an address, connects to a bus and does nothing else.
+// autolaunch: launches a bus, unixexec: runs a program, and the transports for listening or
+// for other systems fail; a unix: path counts where it is the user's own socket, as a bus of
+// another user's refuses the connection; an abstract socket or a network address cannot be
+// judged from here, and D-Bus only connects to it.
+bool onlyConnects(const QString &entry, const TPathProbe &probe)
 {
-    for (const QString &entry : address.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-        const QString transport = entry.section(QLatin1Char(':'), 0, 0);
-        const QMap<QString, QString> keys = addressKeys(entry);
-        if (transport == QLatin1String("autolaunch"))
-            return false;
-        if (transport == QLatin1String("unix")
-            && ((keys.contains(QStringLiteral("path"))
-                 && probe(keys.value(QStringLiteral("path"))) == TPathKind::UsersSocket)
-                || keys.contains(QStringLiteral("abstract"))))
-            return true;
-        if (transport == QLatin1String("tcp") || transport == QLatin1String("nonce-tcp"))
-            return true;
+    const QString transport = entry.section(QLatin1Char(':'), 0, 0);
+    const QMap<QString, QString> keys = addressKeys(entry);
+    if (transport == QLatin1String("unix")) {
+        return keys.contains(QStringLiteral("abstract"))
+            || (keys.contains(QStringLiteral("path"))
+                && probe(keys.value(QStringLiteral("path"))) == TPathKind::UsersSocket);
     }
-    return false;
+    return transport == QLatin1String("tcp") || transport == QLatin1String("nonce-tcp");
+}
+
+// An address of the entries that D-Bus only connects to, in their order; empty where none is.
+QString connectingEntries(const QString &address, const TPathProbe &probe)
+{
+    QStringList kept;
+    for (const QString &entry : address.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        if (onlyConnects(entry, probe))
+            kept.append(entry);
+    }
+    return kept.join(QLatin1Char(';'));
+}
+
+// The session bus: D-Bus tries the entries of its address in order until one connects, and
+// launches a bus at an autolaunch: entry. Without an address, it looks for the bus's socket in
+// the runtime folder, and launches a bus where it finds none.
+std::optional<TEnvironmentChange> sessionBusChange(const QProcessEnvironment &environment,
+                                                   const TPathProbe &probe)
+{
+    const QString address = environment.value(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+    if (address.isEmpty()) {
+        const QString runtimeFolder = environment.value(QStringLiteral("XDG_RUNTIME_DIR"));
+        if (!runtimeFolder.isEmpty()
+            && probe(runtimeFolder + QStringLiteral("/bus")) == TPathKind::UsersSocket)
+            return std::nullopt;
+        return TEnvironmentChange{"DBUS_SESSION_BUS_ADDRESS", noBus};
+    }
+    const QString kept = connectingEntries(address, probe);
+    if (kept == address)
+        return std::nullopt;
+    return TEnvironmentChange{"DBUS_SESSION_BUS_ADDRESS", kept.isEmpty() ? noBus : kept.toUtf8()};
+}
+
+// The accessibility bus, which Qt connects to instead of asking the session bus for it: with
+// no entry left, Qt asks the session bus, as where the variable is not set.
+std::optional<TEnvironmentChange> accessibilityBusChange(const QProcessEnvironment &environment,
+                                                         const TPathProbe &probe)
+{
+    const QString name = QStringLiteral("AT_SPI_BUS_ADDRESS");
+    if (!environment.contains(name))
+        return std::nullopt;
+    const QString address = environment.value(name);
+    const QString kept = connectingEntries(address, probe);
+    if (kept == address && !kept.isEmpty())
+        return std::nullopt;
+    if (kept.isEmpty())
+        return TEnvironmentChange{name.toUtf8(), std::nullopt};
+    return TEnvironmentChange{name.toUtf8(), kept.toUtf8()};
+}
+
+// The files that variables name for Qt and its libraries to read as they start, and what
+// stands in for one that is no regular file: with no value, the variable goes, and the library
+// reads its own default.
+struct TFileVariable
+{
+    const char *name;
+    std::optional<QByteArray> instead;
+};
+
+// clang-format off
+const TFileVariable fileVariables[] = {
+    {"XAUTHORITY",      QByteArrayLiteral("/dev/null")}, // no authorization, rather than another file's
+    {"QT_LOGGING_CONF", std::nullopt},
+    {"FONTCONFIG_FILE", std::nullopt},
+};
+// clang-format on
+
+// A scale that Qt takes and cannot use: a number, as Qt reads it, that is not above 0 or not
+// finite. Qt ignores a value that is no number; at 0, below or nan it shows no window and says
+// nothing, and at infinity it runs out of memory.
+bool isUnusableScale(const QString &value)
+{
+    bool isNumber = false;
+    const double scale = value.toDouble(&isNumber);
+    return isNumber && !(std::isfinite(scale) && scale > 0);
 }
 
 } // namespace
@@ -53,16 +131,16 @@ QList<TEnvironmentChange> sessionChanges(const QProcessEnvironment &environment,
     if (environment.value(QStringLiteral("QT_QPA_PLATFORM")).isEmpty()
         && !environment.value(QStringLiteral("DISPLAY")).isEmpty())
         changes.append({"QT_QPA_PLATFORM", QByteArrayLiteral("xcb")});
-
-    // Without an address, D-Bus looks for a per-user bus's socket in the runtime folder, and
-    // launches a bus where it finds none.
-    const QString address = environment.value(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
-    const QString runtimeFolder = environment.value(QStringLiteral("XDG_RUNTIME_DIR"));
-    const bool reachesBus = address.isEmpty() ? !runtimeFolder.isEmpty()
-            && probe(runtimeFolder + QStringLiteral("/bus")) == TPathKind::UsersSocket
-                                              : reachesBusWithoutLaunching(address, probe);
-    if (!reachesBus)
-        changes.append({"DBUS_SESSION_BUS_ADDRESS", noBus});
+    if (const auto change = sessionBusChange(environment, probe))
+        changes.append(*change);
+    if (const auto change = accessibilityBusChange(environment, probe))
+        changes.append(*change);
+    for (const TFileVariable &variable : fileVariables) {
+        const QString path = environment.value(QLatin1String(variable.name));
+        const TPathKind kind = path.isEmpty() ? TPathKind::Nothing : probe(path);
+        if (kind != TPathKind::Nothing && kind != TPathKind::RegularFile)
+            changes.append({variable.name, variable.instead});
+    }
     return changes;
 }
 
@@ -70,11 +148,29 @@ QList<TEnvironmentChange> startChanges(const QProcessEnvironment &environment,
                                        const TPathProbe &probe)
 {
     const QString runtimeFolder = environment.value(QStringLiteral("XDG_RUNTIME_DIR"));
-    if (!runtimeFolder.isEmpty() && probe(runtimeFolder) != TPathKind::Nothing)
+    if (!runtimeFolder.isEmpty() && probe(runtimeFolder) == TPathKind::UsersPrivateFolder)
         return {};
-    // Without a runtime folder Qt tries TMPDIR/runtime-USER, and before it one named but
-    // missing; both would be created.
+    // Qt takes no other runtime folder: it warns, and tries TMPDIR/runtime-USER, which it
+    // creates and leaves behind. Without one, it tries only that.
     return {{"XDG_RUNTIME_DIR", std::nullopt}, {"TMPDIR", noTemporaryFolder}};
+}
+
+QString sessionRefusal(const QProcessEnvironment &environment, const TProcessLimits &limits)
+{
+    if (limits.openFiles < fewestOpenFiles) {
+        return QStringLiteral("the limit on open files, %1, is too low; it needs %2 (ulimit -n)")
+            .arg(limits.openFiles)
+            .arg(fewestOpenFiles);
+    }
+    if (limits.stackBytes < smallestStack) {
+        return QStringLiteral("the limit on the stack, %1 KiB, is too low; it needs %2 KiB "
+                              "(ulimit -s)")
+            .arg(limits.stackBytes / 1024)
+            .arg(smallestStack / 1024);
+    }
+    if (isUnusableScale(environment.value(QStringLiteral("QT_SCALE_FACTOR"))))
+        return QStringLiteral("QT_SCALE_FACTOR is no number above 0; set it to one, or unset it");
+    return {};
 }
 
 bool isAboutTheMissingRuntimeFolder(const QString &message)

@@ -1,5 +1,6 @@
 #include "StartUpMessages.h"
 
+#include "OutOfMemory.h"
 #include "ProgramName.h"
 #include "Session.h"
 #include "System.h"
@@ -20,10 +21,13 @@ const TQtMessage *firstSaid(const QList<TQtMessage> &said, const char *category,
     return nullptr;
 }
 
-// The first name in double quotes, as Qt quotes a plugin's name.
+// The plugin's name in Qt's message about it, "... plugin "NAME" in "FOLDER"...": the name may
+// hold quotes itself.
 QString quotedName(const QString &text)
 {
-    return text.section(QLatin1Char('"'), 1, 1);
+    const qsizetype start = text.indexOf(QLatin1Char('"')) + 1;
+    const qsizetype end = text.lastIndexOf(QLatin1String("\" in \""));
+    return end >= start ? text.mid(start, end - start) : text.section(QLatin1Char('"'), 1, 1);
 }
 
 QString availablePlugins(const QString &fatalText)
@@ -61,21 +65,43 @@ bool isAboutAuthorization(const QString &refusal)
 
 } // namespace
 
+QString displayFailureText(const QString &display, const TXServerAnswer &answer)
+{
+    switch (answer.kind) {
+    case TXServerAnswer::Refused:
+        if (isAboutAuthorization(answer.refusal)) {
+            return QStringLiteral("the X server of the display \"%1\" refused authorization; "
+                                  "set XAUTHORITY to its authority file")
+                .arg(shown(display));
+        }
+        return QStringLiteral("the X server of the display \"%1\" refused the connection: %2")
+            .arg(shown(display), shown(answer.refusal));
+    case TXServerAnswer::Silent:
+        return QStringLiteral("the X server of the display \"%1\" does not answer")
+            .arg(shown(display));
+    case TXServerAnswer::Accepted:
+        if (answer.screen >= answer.screens) {
+            return QStringLiteral("the X server of the display \"%1\" has no screen %2; its "
+                                  "screens are numbered from 0 to %3")
+                .arg(shown(display))
+                .arg(answer.screen)
+                .arg(answer.screens - 1);
+        }
+        return {};
+    case TXServerAnswer::NotAsked:
+        return {};
+    }
+    return {};
+}
+
 QString startFailureText(const QList<TQtMessage> &said, const QString &fatalText,
                          const QString &display, const QString &serverRefusal)
 {
     if (firstSaid(said, "qt.qpa.xcb", QLatin1StringView("could not connect to display"))) {
         if (display.isEmpty())
             return QStringLiteral("no display is set; set DISPLAY to a running X server");
-        if (isAboutAuthorization(serverRefusal)) {
-            return QStringLiteral("the X server of the display \"%1\" refused authorization; "
-                                  "set XAUTHORITY to its authority file")
-                .arg(shown(display));
-        }
-        if (!serverRefusal.isEmpty()) {
-            return QStringLiteral("the X server of the display \"%1\" refused the connection: %2")
-                .arg(shown(display), shown(serverRefusal));
-        }
+        if (!serverRefusal.isEmpty())
+            return displayFailureText(display, {TXServerAnswer::Refused, serverRefusal});
         return QStringLiteral("cannot open the display \"%1\"; set DISPLAY to a running X server")
             .arg(shown(display));
     }
@@ -83,14 +109,25 @@ QString startFailureText(const QList<TQtMessage> &said, const QString &fatalText
             said, "qt.qpa.plugin", QLatin1StringView("Could not find the Qt platform plugin"))) {
         return QStringLiteral(
                    "Qt has no platform plugin \"%1\" (set in QT_QPA_PLATFORM); it has: %2")
-            .arg(quotedName(missing->text), availablePlugins(fatalText));
+            .arg(shown(quotedName(missing->text)), availablePlugins(fatalText));
     }
     if (const TQtMessage *failed = firstSaid(
             said, "qt.qpa.plugin", QLatin1StringView("Could not load the Qt platform plugin"))) {
         return QStringLiteral("Qt's platform plugin \"%1\" could not be loaded")
-            .arg(quotedName(failed->text));
+            .arg(shown(quotedName(failed->text)));
     }
     return QStringLiteral("Qt could not start: ") + fatalText.section(QLatin1Char('\n'), 0, 0);
+}
+
+void exitWhereTheDisplayCannotBeUsed()
+{
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    if (platform.split(';').value(0).split(':').value(0) != "xcb")
+        return;
+    const QString display = qEnvironmentVariable("DISPLAY");
+    const QString why = displayFailureText(display, askXServer(display));
+    if (!why.isEmpty())
+        exitSaying(why.toLocal8Bit().constData());
 }
 
 TStartUpMessages::TStartUpMessages()
@@ -100,7 +137,7 @@ TStartUpMessages::TStartUpMessages()
 
 TStartUpMessages::~TStartUpMessages()
 {
-    qInstallMessageHandler(previousHandler);
+    qInstallMessageHandler(&afterStart);
     for (const TQtMessage &message : std::as_const(held)) {
         if (!isAboutTheMissingRuntimeFolder(message.text))
             qt_message_output(message.type, QMessageLogContext(), message.text);
@@ -115,7 +152,22 @@ void TStartUpMessages::hold(QtMsgType type, const QMessageLogContext &context, c
         return;
     }
     const QString display = qEnvironmentVariable("DISPLAY");
-    const QString reason = startFailureText(held, text, display, xServerRefusal(display));
+    const TXServerAnswer answer = askXServer(display);
+    const QString reason = startFailureText(
+        held, text, display, answer.kind == TXServerAnswer::Refused ? answer.refusal : QString());
     std::fprintf(stderr, "%s: %s\n", programName, qPrintable(reason));
     std::_Exit(EXIT_FAILURE);
+}
+
+void TStartUpMessages::afterStart(QtMsgType type, const QMessageLogContext &context,
+                                  const QString &text)
+{
+    // Qt's xcb plugin says so in a line of its own, and ends the process.
+    if (text.startsWith(QLatin1String("The X11 connection broke"))) {
+        const QString lost =
+            QStringLiteral("the connection to the X server of the display \"%1\" was lost")
+                .arg(shown(qEnvironmentVariable("DISPLAY")));
+        exitSaying(lost.toLocal8Bit().constData());
+    }
+    previousHandler(type, context, text);
 }

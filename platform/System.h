@@ -11,6 +11,7 @@
 #include <QMargins>
 #include <QRect>
 #include <QString>
+#include <Qt>
 #include <cstddef>
 #include <optional>
 
@@ -69,6 +70,17 @@ bool isFrameExtentsChange(const QByteArray &eventType, const void *message);
 // whenever the window's geometry or limits change).
 bool isSizeHintsChange(const QByteArray &eventType, const void *message);
 
+// The frame's boxes for a window whose client area keeps one size: on Windows all of them, the
+// maximise box too, as keepFixedSize answers it; on X all but the maximise box, as window
+// managers do not maximise a window of fixed size and the box would do nothing.
+Qt::WindowFlags fixedSizeWindowFlags(Qt::WindowFlags flags);
+
+// Keeps a window of fixed size at its size through whatever asks its frame to change (a border
+// or corner dragged, a resize, a maximise), as keptFrame (FixedSize) says, where the system asks
+// the window itself: on Windows, by its messages; true where the message is answered in full.
+// On X the window manager keeps the size the window's size hints give it.
+bool keepFixedSize(QWindow *window, const QByteArray &eventType, void *message, qintptr *result);
+
 // The part of the screen that the desktop's panels leave to windows, in its device-independent
 // pixels. On an X11 desktop of several monitors, Qt gives the whole monitor; the work area is
 // then the one the window manager publishes for each monitor (_GTK_WORKAREAS_D<n>), else the
@@ -109,7 +121,9 @@ bool dataAvailable(std::size_t bytes);
 // The environment Qt starts in (QtStartEnvironment.cpp)
 
 // Applies the session's changes (sessionChanges, startChanges) to the program's own environment
-// for Qt's start, and takes back those meant for the start alone when it goes out of scope.
+// for Qt's start, and takes back those meant for the start alone when it goes out of scope; a
+// session the program cannot work in (sessionRefusal, under the process's limits) ends it with
+// exit code 1 and one line saying why.
 class TQtStartEnvironment
 {
 public:
@@ -124,6 +138,19 @@ private:
 
 // The display server (DisplayServer.cpp)
 
-// What the X server of a display on this machine answers to a connection that brings no
-// authorization, where it refuses it; empty where it accepts it or cannot be asked.
-QString xServerRefusal(const QString &display);
+// What the X server of a display answers to the connection that Qt would open.
+struct TXServerAnswer
+{
+    enum Kind { NotAsked, Accepted, Refused, Silent };
+    Kind kind = NotAsked;
+    QString refusal; // the reason the server gives, where it refuses
+    int screen = 0;  // the screen the display names
+    int screens = 0; // how many the server has, where it accepts
+};
+
+// Asks the X server of a display on this machine whether it takes a connection, over its
+// socket and with the cookie the X library would bring from the authority file. Where it does
+// not answer within a few seconds it is Silent; it is not asked where the display is on another
+// machine or names no server, or the authority file holds another kind of authorization, nor
+// where the system opens no X display.
+TXServerAnswer askXServer(const QString &display);

@@ -1,7 +1,7 @@
 # Compiles the Windows resource script with the MinGW resource compiler and reads the compiled
 # resources back as the compiler sees them: the icon group with its six images, the version
-# information and the manifest. Called by the windows_resources test with WINDRES, RC, WORK
-# and VERSION set.
+# information and the manifest. Called by the windows_resources test with WINDRES, RC, WORK,
+# NAME, VERSION, COMPANY and COPYRIGHT set.
 cmake_minimum_required(VERSION 3.25)
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}")
@@ -37,7 +37,8 @@ if(NOT sizes STREQUAL "16;32;48;64;128;256")
     message(SEND_ERROR "The icon group holds 32-bit images of the sizes '${sizes}':\n${resources}")
 endif()
 
-# The version in the fixed block and in the string table, which carries nothing else.
+# The version in the fixed block, and in the string table with the names that Explorer's
+# Details and Task Manager show.
 string(REPLACE . ", " numbers "${VERSION}")
 foreach(field IN ITEMS FILEVERSION PRODUCTVERSION)
     if(NOT resources MATCHES "\n ${field} ${numbers}\n")
@@ -49,20 +50,32 @@ string(REGEX MATCHALL "BLOCK [^\n]*|VALUE [^\n]*" entries "${strings}")
 set(expected_entries
     [[BLOCK "StringFileInfo"]]
     [[BLOCK "040904E4"]]
+    "VALUE \"CompanyName\", \"${COMPANY}\""
+    "VALUE \"FileDescription\", \"${NAME}\""
     "VALUE \"FileVersion\", \"${VERSION}\""
+    "VALUE \"InternalName\", \"${NAME}\""
+    "VALUE \"LegalCopyright\", \"${COPYRIGHT}\""
+    "VALUE \"OriginalFilename\", \"${NAME}.exe\""
+    "VALUE \"ProductName\", \"${NAME}\""
     "VALUE \"ProductVersion\", \"${VERSION}\""
     [[BLOCK "VarFileInfo"]])
 if(NOT entries STREQUAL expected_entries)
-    message(SEND_ERROR "The string table is not US English with the version alone:\n${strings}")
+    message(SEND_ERROR "The string table is not US English with the names and version:\n${strings}")
 endif()
 if(NOT resources MATCHES "VALUE \"Translation\", 0x409, 1252\n")
     message(SEND_ERROR "The translation is not US English, code page 1252:\n${resources}")
 endif()
 
-# The manifest, as resource 1 of type RT_MANIFEST: common controls 6 and the user's own rights.
+# The manifest, as resource 1 of type RT_MANIFEST: common controls 6, the user's own rights,
+# Windows 7, 8, 8.1 and 10 and 11, and the density of each monitor.
 string(REGEX MATCH "\n1 24 /\\* RT_MANIFEST \\*/.*" manifest "${resources}")
 foreach(setting IN ITEMS [[name=""Microsoft.Windows.Common-Controls""]] [[version=""6.0.0.0""]]
-                        [[level=""asInvoker""]] [[uiAccess=""false""]])
+                        [[level=""asInvoker""]] [[uiAccess=""false""]]
+                        [[Id=""{35138b9a-5d96-4fbd-8e2d-a2440225f93a}""]]
+                        [[Id=""{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}""]]
+                        [[Id=""{1f676c76-80e1-4239-95bb-83d0f6d0da78}""]]
+                        [[Id=""{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}""]]
+                        [[>PerMonitorV2, PerMonitor</dpiAwareness>]] [[>true/pm</dpiAware>]])
     string(FIND "${manifest}" "${setting}" found)
     if(found EQUAL -1)
         message(SEND_ERROR "The manifest resource lacks ${setting}:\n${manifest}")

@@ -1,7 +1,12 @@
-// The X server of a display on this machine, asked directly over its socket: Qt, when a server
-// refuses it, says only that it could not connect.
+// The X server of a display on this machine, asked directly over its socket before Qt connects:
+// the X library would print a refusal's reason raw, and wait for good for a server that does
+// not answer.
 #include "System.h"
 
+#include <X11/Xauth.h>
+#include <algorithm>
+#include <cerrno>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -11,44 +16,103 @@
 #include <unistd.h>
 #include <xcb/xcb.h>
 
-QString xServerRefusal(const QString &display)
+TXServerAnswer askXServer(const QString &display)
 {
     char *host = nullptr;
+    TXServerAnswer answer;
     int number = 0;
-    if (!xcb_parse_display(display.toLocal8Bit().constData(), &host, &number, nullptr))
+    if (!xcb_parse_display(display.toLocal8Bit().constData(), &host, &number, &answer.screen))
         return {};
     const bool onThisMachine = !*host || std::strcmp(host, "unix") == 0;
     std::free(host);
     if (!onThisMachine)
         return {};
 
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::snprintf(address.sun_path, sizeof address.sun_path, "/tmp/.X11-unix/X%d", number);
+    // The cookie the X library brings for a display on this machine: the authority file's
+    // entry for this machine's name and the display's number, or one for any.
+    char machine[256] = {};
+    gethostname(machine, sizeof machine - 1);
+    const QByteArray numberText = QByteArray::number(number);
+    char cookieName[] = "MIT-MAGIC-COOKIE-1";
+    char *names[] = {cookieName};
+    int nameLengths[] = {int(sizeof cookieName - 1)};
+    constexpr unsigned short familyLocal = 256;
+    Xauth *authority =
+        XauGetBestAuthByAddr(familyLocal, std::strlen(machine), machine, numberText.size(),
+                             numberText.constData(), 1, names, nameLengths);
+    QByteArray cookie;
+    if (authority) {
+        cookie = QByteArray(authority->data, authority->data_length);
+        XauDisposeAuth(authority);
+    }
+
+    // The connection setup, least significant byte first: protocol 11.0, and the cookie.
+    QByteArray setup("l\0\x0b\0\0\0", 6);
+    const auto append16 = [&setup](int value) {
+        setup.append(char(value & 0xff)).append(char(value >> 8));
+    };
+    const auto padded = [](QByteArray bytes) {
+        return bytes.append((4 - bytes.size() % 4) % 4, '\0');
+    };
+    append16(cookie.isEmpty() ? 0 : nameLengths[0]);
+    append16(int(cookie.size()));
+    append16(0);
+    if (!cookie.isEmpty())
+        setup += padded(QByteArray(cookieName)) + padded(cookie);
+
+    // The server's socket as the X library tries it: the abstract one, then the file.
     const int server = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (server < 0)
         return {};
-    // A server that does not answer is not waited for.
-    const timeval patience{2, 0};
+    const timeval patience{5, 0};
     setsockopt(server, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
     setsockopt(server, SOL_SOCKET, SO_SNDTIMEO, &patience, sizeof patience);
-    // The connection setup, least significant byte first: protocol 11.0, no authorization.
-    const char setup[12] = {'l', 0, 11, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-    // Its answer: status (0 failed, 1 accepted, 2 more authentication needed), the length of
-    // the reason, the protocol version and the length of what follows in 4-byte units.
-    unsigned char answer[8 + 255] = {};
-    QString refusal;
-    if (::connect(server, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0
-        && write(server, setup, sizeof setup) == qsizetype(sizeof setup)
-        && recv(server, answer, sizeof answer, MSG_WAITALL) >= 8 && answer[0] != 1) {
-        const int reasonLength = answer[0] == 0 ? answer[1] : 255;
-        refusal = QString::fromLatin1(reinterpret_cast<const char *>(answer + 8),
-                                      qstrnlen(reinterpret_cast<const char *>(answer + 8),
-                                               std::size_t(reasonLength)))
-                      .trimmed();
-        if (refusal.isEmpty())
-            refusal = QStringLiteral("authorization required");
+    bool connected = false;
+    for (const bool abstract : {true, false}) {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const int length = std::snprintf(address.sun_path + abstract, sizeof address.sun_path - 1,
+                                         "/tmp/.X11-unix/X%d", number);
+        const socklen_t size = socklen_t(offsetof(sockaddr_un, sun_path) + abstract + length);
+        if (::connect(server, reinterpret_cast<const sockaddr *>(&address), size) == 0) {
+            connected = true;
+            break;
+        }
     }
+    // Its answer: status (0 failed, 1 accepted, 2 more authentication needed), the length of
+    // a refusal's reason, the protocol version and the length of what follows in 4-byte units;
+    // where it is accepted, the number of screens is the 21st byte of what follows.
+    unsigned char header[8] = {};
+    if (!connected || write(server, setup.constData(), std::size_t(setup.size())) != setup.size()) {
+        close(server);
+        return {};
+    }
+    if (recv(server, header, sizeof header, MSG_WAITALL) != qsizetype(sizeof header)) {
+        close(server);
+        answer.kind = errno == EAGAIN || errno == EWOULDBLOCK ? TXServerAnswer::Silent
+                                                              : TXServerAnswer::NotAsked;
+        return answer;
+    }
+    const std::size_t following = std::size_t(header[6] | header[7] << 8) * 4;
+    QByteArray rest(qsizetype(std::min<std::size_t>(following, 1024)), '\0');
+    const bool whole =
+        recv(server, rest.data(), std::size_t(rest.size()), MSG_WAITALL) == rest.size();
     close(server);
-    return refusal;
+    if (!whole) {
+        answer.kind = TXServerAnswer::Silent;
+        return answer;
+    }
+    if (header[0] == 1) {
+        answer.kind = TXServerAnswer::Accepted;
+        answer.screens = rest.size() > 20 ? int(uchar(rest[20])) : 0;
+        return answer.screens > 0 ? answer : TXServerAnswer();
+    }
+    const qsizetype reasonLength = header[0] == 0 ? header[1] : rest.size();
+    answer.kind = TXServerAnswer::Refused;
+    answer.refusal = QString::fromLatin1(rest.left(reasonLength)).trimmed();
+    if (answer.refusal.contains(QChar(0)))
+        answer.refusal.truncate(answer.refusal.indexOf(QChar(0)));
+    if (answer.refusal.isEmpty())
+        answer.refusal = QStringLiteral("authorization required");
+    return answer;
 }

@@ -280,6 +280,16 @@ void keepOffTaskbar(QWindow *window)
                         uint32_t(states.size()), states.data());
 }
 
+Qt::WindowFlags fixedSizeWindowFlags(Qt::WindowFlags flags)
+{
+    return flags & ~Qt::WindowMaximizeButtonHint;
+}
+
+bool keepFixedSize(QWindow *, const QByteArray &, void *, qintptr *)
+{
+    return false;
+}
+
 QRect workAreaOf(const QScreen *screen)
 {
     xcb_connection_t *connection = x11Connection();

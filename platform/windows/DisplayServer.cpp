@@ -1,8 +1,8 @@
-// Qt on Windows draws on the desktop it runs in and opens no display, so no server can refuse
-// it.
+// Qt on Windows draws on the desktop it runs in and opens no display, so there is no server to
+// ask.
 #include "System.h"
 
-QString xServerRefusal(const QString &)
+TXServerAnswer askXServer(const QString &)
 {
     return {};
 }

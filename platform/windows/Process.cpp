@@ -1,5 +1,5 @@
 // The program's process on Windows: a message box for what it must say, as a windowed program
-// has no console, and limits probed with VirtualAlloc.
+// has no console, limits probed with VirtualAlloc, and the mutex that says it is running.
 #include "System.h"
 
 #include "OutOfMemory.h"
@@ -25,6 +25,14 @@ bool canAllocate(std::size_t bytes, DWORD allocation)
 [[gnu::constructor(101)]] void exitOnFailedAllocationBeforeQtStarts()
 {
     exitOnFailedAllocation();
+}
+
+// While the program runs, it holds a mutex named after it in the namespace of every session:
+// its installer and uninstaller look for it, as Windows keeps the files of a running program
+// from being replaced or removed. Windows lets it go as the process ends, however it ends.
+[[gnu::constructor]] void holdRunningMutex()
+{
+    CreateMutexW(nullptr, false, L"Global\\" MORVALEN_APPLICATION_ID);
 }
 
 } // namespace

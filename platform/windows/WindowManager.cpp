@@ -1,7 +1,10 @@
 // What the program hears from the Windows desktop it runs on.
 #include "System.h"
 
+#include "FixedSizeMessages.h"
+
 #include <QScreen>
+#include <QWindow>
 #include <windows.h>
 
 bool isTurnToWindow(const QByteArray &eventType, const void *message)
@@ -48,6 +51,21 @@ bool isFrameExtentsChange(const QByteArray &, const void *)
 bool isSizeHintsChange(const QByteArray &, const void *)
 {
     return false;
+}
+
+Qt::WindowFlags fixedSizeWindowFlags(Qt::WindowFlags flags)
+{
+    // Qt leaves the maximise box out of a window of fixed size unless every box is asked for.
+    return flags | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+        | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint;
+}
+
+bool keepFixedSize(QWindow *window, const QByteArray &eventType, void *message, qintptr *result)
+{
+    if (eventType != "windows_generic_MSG")
+        return false;
+    return keepFixedClientSize(*static_cast<const MSG *>(message),
+                               window->minimumSize() * window->devicePixelRatio(), result);
 }
 
 QRect workAreaOf(const QScreen *screen)

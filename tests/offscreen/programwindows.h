@@ -5,6 +5,7 @@
 #include "Application.h"
 #include "Unit1.h"
 #include "Unit2.h"
+#include "messageboxes.h"
 
 #include <QEvent>
 #include <QTest>
@@ -18,6 +19,10 @@ public:
     {
         application.Initialize();
         application.MainFormOnTaskBar = true;
+        // A window that cannot be created ends the test at once, its box closed and said.
+        MessageBoxCloser boxes([](const SeenMessageBox &box) {
+            qWarning("%s: %s", qPrintable(box.title), qPrintable(box.text));
+        });
         application.CreateForm(Form1);
         application.CreateForm(Form2);
     }

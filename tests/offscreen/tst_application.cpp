@@ -16,9 +16,10 @@ namespace {
 
 const char childModeVariable[] = "TST_APPLICATION_CHILD";
 
-TControlDefinition buttonCalling(const QString &handler)
+TControlDefinition buttonCalling(const TControlField &field, const TClickHandler &handler)
 {
     return {.Name = QStringLiteral("Button1"),
+            .Field = field,
             .Kind = TControlKind::Button,
             .Left = 8,
             .Top = 8,
@@ -40,17 +41,17 @@ public:
     explicit TThrowingForm(QWidget *Owner)
         : TForm(Owner)
     {
-        loadDefinition({.Name = QStringLiteral("ThrowingForm"),
-                        .ClientWidth = 200,
-                        .ClientHeight = 60,
-                        .Controls = {buttonCalling("Button1Click")}});
-        bind(Button1, "Button1");
+        loadDefinition(
+            {.Name = QStringLiteral("ThrowingForm"),
+             .ClientWidth = 200,
+             .ClientHeight = 60,
+             .Controls = {buttonCalling(&TThrowingForm::Button1, &TThrowingForm::Button1Click)}});
     }
 
-    Q_INVOKABLE void Button1Click(QObject *) { fail(); }
+    void Button1Click(QObject *) { fail(); }
 };
 
-// A window whose definition names a handler that the window does not have.
+// A window whose definition names another window's handler.
 class TBrokenForm : public TForm
 {
     Q_OBJECT
@@ -61,7 +62,7 @@ public:
         loadDefinition({.Name = QStringLiteral("BrokenForm"),
                         .ClientWidth = 200,
                         .ClientHeight = 60,
-                        .Controls = {buttonCalling("Missing")}});
+                        .Controls = {buttonCalling({}, &TThrowingForm::Button1Click)}});
     }
 };
 
@@ -89,8 +90,12 @@ private slots:
     void windowThatCannotBeCreatedEndsTheProgram();
     void failedStartIsSaidInOneLine_data();
     void failedStartIsSaidInOneLine();
+    void versionAndUsageNeedNoDisplay_data();
+    void versionAndUsageNeedNoDisplay();
     void startFailureText_data();
     void startFailureText();
+    void displayFailureText_data();
+    void displayFailureText();
 };
 
 void tst_Application::failingHandlerIsShownAndTheLoopGoesOn()
@@ -133,12 +138,11 @@ void tst_Application::windowThatCannotBeCreatedEndsTheProgram()
     QCOMPARE(child.exitStatus(), QProcess::NormalExit);
     QCOMPARE(child.exitCode(), 1);
     QCOMPARE(child.readAllStandardOutput(),
-             "Application Error\nThe window has no handler Missing.\n");
+             "Application Error\nThe window has no handler for the control Button1.\n");
 }
 
 void tst_Application::failedStartIsSaidInOneLine_data()
 {
-    // Rows of cases, laid out as a table.
     // clang-format off
     QTest::addColumn<QString>("display");
     QTest::addColumn<QString>("platform");
@@ -188,10 +192,38 @@ void tst_Application::failedStartIsSaidInOneLine()
         QVERIFY2(written.contains("xcb") && written.contains("offscreen"), qPrintable(written));
 }
 
+void tst_Application::versionAndUsageNeedNoDisplay_data()
+{
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<QString>("printed");
+    QTest::newRow("--version") << "--version"
+                               << "morvalen " VERSION "\n";
+    QTest::newRow("--help") << "--help"
+                            << "Usage: morvalen [--help] [--version]\n";
+}
+
+// Asked for its version or usage, the program prints it before it starts Qt, so it needs no
+// display, and ends with exit code 0.
+void tst_Application::versionAndUsageNeedNoDisplay()
+{
+    QFETCH(QString, option);
+    QFETCH(QString, printed);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        environment.remove(name);
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.start(MORVALEN_EXECUTABLE, {option});
+    QVERIFY(program.waitForFinished(30000));
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 0);
+    QCOMPARE(program.readAllStandardError(), QByteArray());
+    QVERIFY(QString::fromUtf8(program.readAllStandardOutput()).startsWith(printed));
+}
+
 // The reasons a display at hand cannot bring about.
 void tst_Application::startFailureText_data()
 {
-    // Rows of cases, laid out as a table.
     // clang-format off
     QTest::addColumn<QList<TQtMessage>>("said");
     QTest::addColumn<QString>("fatal");
@@ -227,6 +259,11 @@ void tst_Application::startFailureText_data()
     QTest::newRow("a line break in the display's name forges no second line")
         << notConnected << fatal << ":0\nmorvalen: all is well" << ""
         << "cannot open the display \":0\\u000amorvalen: all is well\"; set DISPLAY to a running X server";
+    QTest::newRow("a platform's name with a quote and an escape sequence: kept whole, escaped")
+        << QList<TQtMessage>{{QtWarningMsg, "qt.qpa.plugin",
+                              "Could not find the Qt platform plugin \"wa\x1b[31my\"l\" in \"\""}}
+        << fatal << ":0" << ""
+        << "Qt has no platform plugin \"wa\\u001b[31my\\\"l\" (set in QT_QPA_PLATFORM); it has: offscreen, xcb";
     QTest::newRow("a long display name is shortened")
         << notConnected << fatal << QString(100000, 'x') << ""
         << "cannot open the display \"" + QString(80, 'x') + "... (100000 characters)\"; "
@@ -242,6 +279,44 @@ void tst_Application::startFailureText()
     QFETCH(QString, refusal);
     QFETCH(QString, text);
     QCOMPARE(::startFailureText(said, fatal, display, refusal), text);
+}
+
+// What the X server answered before Qt was started.
+void tst_Application::displayFailureText_data()
+{
+    QTest::addColumn<QString>("display");
+    QTest::addColumn<TXServerAnswer>("answer");
+    QTest::addColumn<QString>("text");
+    const auto answer = [](TXServerAnswer::Kind kind, const QString &refusal, int screen,
+                           int screens) {
+        return TXServerAnswer{kind, refusal, screen, screens};
+    };
+    // clang-format off
+    QTest::newRow("accepted, on a screen it has")
+        << ":0.1" << answer(TXServerAnswer::Accepted, "", 1, 2) << "";
+    QTest::newRow("not asked: left to Qt")
+        << "far:0" << answer(TXServerAnswer::NotAsked, "", 0, 0) << "";
+    QTest::newRow("a cookie refused")
+        << ":0" << answer(TXServerAnswer::Refused, "Invalid MIT-MAGIC-COOKIE-1 key", 0, 0)
+        << "the X server of the display \":0\" refused authorization; set XAUTHORITY to its authority file";
+    QTest::newRow("another reason, escaped")
+        << ":0" << answer(TXServerAnswer::Refused, "\x1b]0;owned\x07too many", 0, 0)
+        << "the X server of the display \":0\" refused the connection: \\u001b]0;owned\\u0007too many";
+    QTest::newRow("no answer")
+        << ":5" << answer(TXServerAnswer::Silent, "", 0, 0)
+        << "the X server of the display \":5\" does not answer";
+    QTest::newRow("a screen it lacks")
+        << ":0.7" << answer(TXServerAnswer::Accepted, "", 7, 2)
+        << "the X server of the display \":0.7\" has no screen 7; its screens are numbered from 0 to 1";
+    // clang-format on
+}
+
+void tst_Application::displayFailureText()
+{
+    QFETCH(QString, display);
+    QFETCH(TXServerAnswer, answer);
+    QFETCH(QString, text);
+    QCOMPARE(::displayFailureText(display, answer), text);
 }
 
 int main(int argc, char *argv[])

@@ -19,7 +19,6 @@ private slots:
 
 void tst_ErrorReports::title_data()
 {
-    // Rows of cases, laid out as a table.
     // clang-format off
     QTest::addColumn<QString>("fileName");
     QTest::addColumn<QString>("title");
@@ -41,7 +40,6 @@ void tst_ErrorReports::title()
 
 void tst_ErrorReports::messageText_data()
 {
-    // Rows of cases, laid out as a table.
     // clang-format off
     QTest::addColumn<QString>("outer");
     QTest::addColumn<QString>("inner"); // empty: no nested cause

@@ -14,6 +14,7 @@
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QTest>
+#include <QTextLayout>
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
@@ -192,11 +193,22 @@ void tst_MainWindow::noControlsOverlap()
 }
 
 // The title and the note are sized for Calibri's metrics; a face with the same metrics keeps
-// the note's two lines inside their 38 pixels.
+// the note's two lines inside their 38 pixels, as on Windows. Laid out by Qt's own text layout,
+// not the label's.
 void tst_MainWindow::calibriHasAMetricCompatibleFace()
 {
     const QString face = QFontInfo(Form1->Label2->font()).family();
     QVERIFY2(face == "Calibri" || face == "Carlito", qPrintable(face));
+
+    QTextLayout note(shownText(Form1->Label2), Form1->Label2->font());
+    int lines = 0;
+    note.beginLayout();
+    for (QTextLine line = note.createLine(); line.isValid(); line = note.createLine()) {
+        line.setLineWidth(Form1->Label2->width());
+        ++lines;
+    }
+    note.endLayout();
+    QCOMPARE(lines, 2);
 }
 
 void tst_MainWindow::labelLaysOutAgainForANewFontOrWidth_data()
@@ -306,7 +318,6 @@ void tst_MainWindow::titleFollowsTheWidth()
 
 void tst_MainWindow::fieldsAreNamedAfterTheirLabels_data()
 {
-    // Rows of cases, laid out as a table.
     // clang-format off
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("label");
@@ -433,7 +444,6 @@ void tst_MainWindow::arrowKeysOnTheButtonMoveTheFocus()
 
 void tst_MainWindow::selectorTyping_data()
 {
-    // Rows of cases, laid out as a table.
     // clang-format off
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QList<QKeyCombination>>("thenKeys");
@@ -496,7 +506,6 @@ void tst_MainWindow::selectorTyping()
 
 void tst_MainWindow::selectorCompletesOnlyTyping_data()
 {
-    // Rows of cases, laid out as a table.
     // clang-format off
     QTest::addColumn<QString>("how");
     QTest::addColumn<QString>("text");

@@ -23,13 +23,38 @@ public:
                         .ClientHeight = 130,
                         .Font = font,
                         .Controls = {{.Name = QStringLiteral("Button1"),
+                                      .Field = &TScaledForm::Button1,
                                       .Kind = TControlKind::Button,
                                       .Left = 13,
                                       .Top = 26,
                                       .Width = 130,
                                       .Height = 39,
                                       .Font = TFont{.Name = font.Name, .Height = -26}}}});
-        bind(Button1, "Button1");
+    }
+};
+
+// A window too tall for any screen, laid out again smaller as it is shown, with a label.
+class TTallForm : public TForm
+{
+    Q_OBJECT
+public:
+    TLabel *Label1 = nullptr;
+
+    TTallForm()
+        : TForm(nullptr)
+    {
+        loadDefinition({.Name = QStringLiteral("TallForm"),
+                        .ClientWidth = 260,
+                        .ClientHeight = 4000,
+                        .Font = {.Name = QStringLiteral("DejaVu Sans"), .Height = -11},
+                        .Controls = {{.Name = QStringLiteral("Label1"),
+                                      .Field = &TTallForm::Label1,
+                                      .Kind = TControlKind::Label,
+                                      .Left = 13,
+                                      .Top = 13,
+                                      .Width = 200,
+                                      .Height = 13,
+                                      .Caption = QStringLiteral("As designed")}}});
     }
 };
 
@@ -45,6 +70,7 @@ private slots:
     void textLineHeight();
     void windowScaledByItsTextHeight_data();
     void windowScaledByItsTextHeight();
+    void captionKeptWhenLaidOutAgain();
 };
 
 void tst_Scaling::faceForAFamilyName_data()
@@ -128,6 +154,20 @@ void tst_Scaling::windowScaledByItsTextHeight()
     QCOMPARE(form.size(), clientSize);
     QCOMPARE(form.Button1->geometry(), buttonGeometry);
     QCOMPARE(form.Button1->font().pixelSize(), buttonFontPixels);
+}
+
+// Laying a window out again places and sizes its controls, and leaves their texts as they are.
+void tst_Scaling::captionKeptWhenLaidOutAgain()
+{
+    TTallForm form;
+    form.Label1->setCaption(QStringLiteral("Set as the program runs"));
+    const int widthAsDesigned = form.Label1->width();
+    form.Show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QVERIFY2(form.height() < 4000, "the window was not laid out again to fit its screen");
+    QCOMPARE(form.Label1->text(), QStringLiteral("Set as the program runs"));
+    // Sized to its text in the smaller font.
+    QCOMPARE_LT(form.Label1->width(), widthAsDesigned);
 }
 
 QTEST_MAIN(tst_Scaling)

@@ -4,6 +4,8 @@
 #include <QTest>
 
 #include <algorithm>
+#include <limits>
+#include <utility>
 
 namespace {
 
@@ -30,9 +32,29 @@ QProcessEnvironment environmentOf(const QStringList &variables)
 void addColumns()
 {
     QTest::addColumn<QStringList>("environment");
-    // The paths on disk: "PATH (socket)" is a socket of the user's, any other a file or folder.
+    // The paths on disk: "PATH (socket)" is a socket of the user's, "PATH (private folder)" a
+    // folder of the user's alone, "PATH (file)" a regular file; any other is something else.
     QTest::addColumn<QStringList>("existing");
     QTest::addColumn<QStringList>("changes");
+}
+
+TPathKind kindIn(const QStringList &existing, const QString &path)
+{
+    // clang-format off
+    const std::pair<const char *, TPathKind> kinds[] = {
+        {" (socket)",         TPathKind::UsersSocket},
+        {" (private folder)", TPathKind::UsersPrivateFolder},
+        {" (file)",           TPathKind::RegularFile},
+    };
+    // clang-format on
+    for (const auto &[suffix, kind] : kinds) {
+        if (existing.contains(path + QLatin1String(suffix)))
+            return kind;
+    }
+    const bool other = std::any_of(existing.begin(), existing.end(), [&](const QString &one) {
+        return one == path || one.startsWith(path + QLatin1Char(' '));
+    });
+    return other ? TPathKind::SomethingElse : TPathKind::Nothing;
 }
 
 // What the rule changes in the environment of the current row.
@@ -42,14 +64,7 @@ void compareChanges(Rule rule)
     QFETCH(QStringList, environment);
     QFETCH(QStringList, existing);
     QFETCH(QStringList, changes);
-    const auto probe = [&existing](const QString &path) {
-        if (existing.contains(path + QStringLiteral(" (socket)")))
-            return TPathKind::UsersSocket;
-        const bool other = std::any_of(existing.begin(), existing.end(), [&](const QString &one) {
-            return one == path || one.startsWith(path + QLatin1Char(' '));
-        });
-        return other ? TPathKind::SomethingElse : TPathKind::Nothing;
-    };
+    const auto probe = [&existing](const QString &path) { return kindIn(existing, path); };
     QCOMPARE(described(rule(environmentOf(environment), probe)), changes);
 }
 
@@ -63,6 +78,8 @@ private slots:
     void sessionChanges();
     void startChanges_data();
     void startChanges();
+    void sessionRefusal_data();
+    void sessionRefusal();
 };
 
 void tst_Session::sessionChanges_data()
@@ -107,14 +124,62 @@ void tst_Session::sessionChanges_data()
         << QStringList{none};
     QTest::newRow("address of a socket that is missing: none launched")
         << QStringList{"QT_QPA_PLATFORM=xcb", bus} << QStringList() << QStringList{none};
-    QTest::newRow("a reachable entry ahead of autolaunch: used")
+    QTest::newRow("a missing socket and autolaunch around the bus: the bus alone")
         << QStringList{"QT_QPA_PLATFORM=xcb",
                        "DBUS_SESSION_BUS_ADDRESS=unix:path=/tmp/gone;unix:path=/run/user/1000/bus;autolaunch:"}
-        << QStringList{busSocket} << QStringList();
-    QTest::newRow("autolaunch ahead of a reachable entry: none launched")
+        << QStringList{busSocket} << QStringList{bus};
+    QTest::newRow("autolaunch ahead of the bus: the bus alone")
         << QStringList{"QT_QPA_PLATFORM=xcb",
                        "DBUS_SESSION_BUS_ADDRESS=autolaunch:;unix:path=/run/user/1000/bus"}
-        << QStringList{busSocket} << QStringList{none};
+        << QStringList{busSocket} << QStringList{bus};
+    QTest::newRow("a stale socket of the user's ahead of autolaunch: autolaunch dropped")
+        << QStringList{"QT_QPA_PLATFORM=xcb", "DBUS_SESSION_BUS_ADDRESS=unix:path=/tmp/stale;autolaunch:"}
+        << QStringList{"/tmp/stale (socket)"}
+        << QStringList{"DBUS_SESSION_BUS_ADDRESS=unix:path=/tmp/stale"};
+    QTest::newRow("an abstract socket ahead of autolaunch: autolaunch dropped")
+        << QStringList{"QT_QPA_PLATFORM=xcb", "DBUS_SESSION_BUS_ADDRESS=unix:abstract=x;autolaunch:"}
+        << QStringList() << QStringList{"DBUS_SESSION_BUS_ADDRESS=unix:abstract=x"};
+    QTest::newRow("a network address ahead of autolaunch: autolaunch dropped")
+        << QStringList{"QT_QPA_PLATFORM=xcb",
+                       "DBUS_SESSION_BUS_ADDRESS=tcp:host=127.0.0.1,port=9;autolaunch:"}
+        << QStringList() << QStringList{"DBUS_SESSION_BUS_ADDRESS=tcp:host=127.0.0.1,port=9"};
+    QTest::newRow("autolaunch between two entries: dropped, the order kept")
+        << QStringList{"QT_QPA_PLATFORM=xcb",
+                       "DBUS_SESSION_BUS_ADDRESS=nonce-tcp:host=a,port=1,noncefile=/tmp/n;autolaunch:;unix:abstract=y"}
+        << QStringList()
+        << QStringList{"DBUS_SESSION_BUS_ADDRESS=nonce-tcp:host=a,port=1,noncefile=/tmp/n;unix:abstract=y"};
+    QTest::newRow("a program run for a bus: none launched")
+        << QStringList{"QT_QPA_PLATFORM=xcb",
+                       "DBUS_SESSION_BUS_ADDRESS=unixexec:path=/usr/bin/dbus-daemon,argv1=--session"}
+        << QStringList() << QStringList{none};
+    QTest::newRow("an address to listen on: none launched")
+        << QStringList{"QT_QPA_PLATFORM=xcb", "DBUS_SESSION_BUS_ADDRESS=unix:tmpdir=/tmp"}
+        << QStringList() << QStringList{none};
+    QTest::newRow("accessibility bus that autolaunches: left to the session bus")
+        << QStringList{"QT_QPA_PLATFORM=xcb", bus, "AT_SPI_BUS_ADDRESS=autolaunch:"}
+        << QStringList{busSocket} << QStringList{"-AT_SPI_BUS_ADDRESS"};
+    QTest::newRow("accessibility bus ahead of autolaunch: autolaunch dropped")
+        << QStringList{"QT_QPA_PLATFORM=xcb", bus,
+                       "AT_SPI_BUS_ADDRESS=unix:path=/run/user/1000/at-spi/bus;autolaunch:"}
+        << QStringList{busSocket, "/run/user/1000/at-spi/bus (socket)"}
+        << QStringList{"AT_SPI_BUS_ADDRESS=unix:path=/run/user/1000/at-spi/bus"};
+    QTest::newRow("accessibility bus of another user's: left to the session bus")
+        << QStringList{"QT_QPA_PLATFORM=xcb", bus,
+                       "AT_SPI_BUS_ADDRESS=unix:path=/run/user/0/at-spi/bus"}
+        << QStringList{busSocket, "/run/user/0/at-spi/bus (another user's socket)"}
+        << QStringList{"-AT_SPI_BUS_ADDRESS"};
+    QTest::newRow("accessibility bus that only connects: kept")
+        << QStringList{"QT_QPA_PLATFORM=xcb", bus, "AT_SPI_BUS_ADDRESS=unix:abstract=/tmp/dbus-a"}
+        << QStringList{busSocket} << QStringList();
+    QTest::newRow("files to read that are pipes or folders: not read")
+        << QStringList{"QT_QPA_PLATFORM=xcb", bus, "XAUTHORITY=/tmp/a", "QT_LOGGING_CONF=/tmp/l",
+                       "FONTCONFIG_FILE=/tmp/f"}
+        << QStringList{busSocket, "/tmp/a (pipe)", "/tmp/l (pipe)", "/tmp/f (folder)"}
+        << QStringList{"XAUTHORITY=/dev/null", "-QT_LOGGING_CONF", "-FONTCONFIG_FILE"};
+    QTest::newRow("files to read that are regular files or missing: read")
+        << QStringList{"QT_QPA_PLATFORM=xcb", bus, "XAUTHORITY=/tmp/a", "QT_LOGGING_CONF=/tmp/l",
+                       "FONTCONFIG_FILE=/tmp/f"}
+        << QStringList{busSocket, "/tmp/a (file)", "/tmp/f (file)"} << QStringList();
     QTest::newRow("escaped path, with a guid: used")
         << QStringList{"QT_QPA_PLATFORM=xcb",
                        "DBUS_SESSION_BUS_ADDRESS=unix:path=/tmp/my%20bus,guid=0123abcd"}
@@ -134,20 +199,67 @@ void tst_Session::sessionChanges()
 void tst_Session::startChanges_data()
 {
     addColumns();
-    QTest::newRow("a runtime folder: nothing to change")
-        << QStringList{"XDG_RUNTIME_DIR=/run/user/1000"} << QStringList{"/run/user/1000"}
-        << QStringList();
+    const QStringList none{"-XDG_RUNTIME_DIR", "TMPDIR=/proc"};
+    // clang-format off
+    QTest::newRow("the user's private runtime folder: nothing to change")
+        << QStringList{"XDG_RUNTIME_DIR=/run/user/1000"}
+        << QStringList{"/run/user/1000 (private folder)"} << QStringList();
     QTest::newRow("no runtime folder: Qt looks where nothing can be made")
-        << QStringList{"TMPDIR=/var/tmp"} << QStringList{"/var/tmp"}
-        << QStringList{"-XDG_RUNTIME_DIR", "TMPDIR=/proc"};
+        << QStringList{"TMPDIR=/var/tmp"} << QStringList{"/var/tmp"} << none;
     QTest::newRow("a runtime folder named but missing: not made either")
-        << QStringList{"XDG_RUNTIME_DIR=/run/user/1000"} << QStringList()
-        << QStringList{"-XDG_RUNTIME_DIR", "TMPDIR=/proc"};
+        << QStringList{"XDG_RUNTIME_DIR=/run/user/1000"} << QStringList() << none;
+    QTest::newRow("another user's, open to others or a link: not taken, nothing made")
+        << QStringList{"XDG_RUNTIME_DIR=/run/user/0"}
+        << QStringList{"/run/user/0 (another user's folder)"} << none;
+    QTest::newRow("a regular file: not taken, nothing made")
+        << QStringList{"XDG_RUNTIME_DIR=/tmp/runtime"} << QStringList{"/tmp/runtime (file)"}
+        << none;
+    // clang-format on
 }
 
 void tst_Session::startChanges()
 {
     compareChanges(::startChanges);
+}
+
+void tst_Session::sessionRefusal_data()
+{
+    QTest::addColumn<QStringList>("environment");
+    QTest::addColumn<quint64>("openFiles");
+    QTest::addColumn<quint64>("stackKiB");
+    QTest::addColumn<QString>("refusal");
+    constexpr quint64 none = std::numeric_limits<quint64>::max();
+    const QString scale = "QT_SCALE_FACTOR is no number above 0; set it to one, or unset it";
+    // clang-format off
+    QTest::newRow("a desktop's limits")        << QStringList() << quint64(1024) << quint64(8192) << QString();
+    QTest::newRow("no limits")                 << QStringList() << none << none << QString();
+    QTest::newRow("open files just enough")    << QStringList() << quint64(32) << quint64(8192) << QString();
+    QTest::newRow("8 open files")              << QStringList() << quint64(8) << quint64(8192)
+        << "the limit on open files, 8, is too low; it needs 32 (ulimit -n)";
+    QTest::newRow("4 open files")              << QStringList() << quint64(4) << quint64(8192)
+        << "the limit on open files, 4, is too low; it needs 32 (ulimit -n)";
+    QTest::newRow("a stack just enough")       << QStringList() << quint64(1024) << quint64(256) << QString();
+    QTest::newRow("a stack of 64 KiB")         << QStringList() << quint64(1024) << quint64(64)
+        << "the limit on the stack, 64 KiB, is too low; it needs 256 KiB (ulimit -s)";
+    QTest::newRow("scale 1.5")                 << QStringList{"QT_SCALE_FACTOR=1.5"} << none << none << QString();
+    QTest::newRow("scale of no number: Qt ignores it") << QStringList{"QT_SCALE_FACTOR=big"} << none << none << QString();
+    QTest::newRow("scale empty: Qt ignores it") << QStringList{"QT_SCALE_FACTOR="} << none << none << QString();
+    QTest::newRow("scale 0")                   << QStringList{"QT_SCALE_FACTOR=0"} << none << none << scale;
+    QTest::newRow("scale below 0")             << QStringList{"QT_SCALE_FACTOR=-1"} << none << none << scale;
+    QTest::newRow("scale nan")                 << QStringList{"QT_SCALE_FACTOR=nan"} << none << none << scale;
+    QTest::newRow("scale infinite")            << QStringList{"QT_SCALE_FACTOR=inf"} << none << none << scale;
+    // clang-format on
+}
+
+void tst_Session::sessionRefusal()
+{
+    QFETCH(QStringList, environment);
+    QFETCH(quint64, openFiles);
+    QFETCH(quint64, stackKiB);
+    QFETCH(QString, refusal);
+    const quint64 stackBytes =
+        stackKiB == std::numeric_limits<quint64>::max() ? stackKiB : stackKiB * 1024;
+    QCOMPARE(::sessionRefusal(environmentOf(environment), {openFiles, stackBytes}), refusal);
 }
 
 QTEST_APPLESS_MAIN(tst_Session)

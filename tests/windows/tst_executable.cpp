@@ -1,9 +1,13 @@
 // Morvalen.exe as Windows reads it: the version that Explorer's properties and "Apps &
 // features" show, the manifest the loader applies, and the icon group the shell draws the
 // program with.
+#include <QScopeGuard>
 #include <QTest>
+#include <QUuid>
 
 #include <windows.h>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -70,6 +74,45 @@ QString versionString(const QByteArray &block, const wchar_t *name)
     return QString::fromWCharArray(static_cast<const wchar_t *>(value), int(length) - 1);
 }
 
+// The systems an activation context's compatibility information names, in its order. Windows
+// 10 and later give each entry the highest version tested too, which older systems do not.
+QStringList supportedSystems(const QByteArray &information)
+{
+    struct Entry
+    {
+        GUID id;
+        DWORD type;
+    };
+    struct EntryWithVersion
+    {
+        GUID id;
+        DWORD type;
+        ULONGLONG maxVersionTested;
+    };
+    const DWORD count = *reinterpret_cast<const DWORD *>(information.constData());
+    const bool withVersion = information.size()
+        == qsizetype(alignof(EntryWithVersion) + count * sizeof(EntryWithVersion));
+    QStringList systems;
+    for (DWORD i = 0; i < count; ++i) {
+        const char *at = information.constData()
+            + (withVersion ? alignof(EntryWithVersion) + i * sizeof(EntryWithVersion)
+                           : sizeof(DWORD) + i * sizeof(Entry));
+        const auto *entry = reinterpret_cast<const Entry *>(at);
+        if (entry->type == ACTCTX_COMPATIBILITY_ELEMENT_TYPE_OS)
+            systems.append(QUuid(entry->id).toString(QUuid::WithBraces).toUpper());
+    }
+    return systems;
+}
+
+QString windowsSetting(HANDLE context, const wchar_t *settingsNamespace, const wchar_t *name)
+{
+    wchar_t value[64];
+    SIZE_T length = 0;
+    if (!QueryActCtxSettingsW(0, context, settingsNamespace, name, value, 64, &length))
+        return {};
+    return QString::fromWCharArray(value);
+}
+
 } // namespace
 
 class tst_Executable : public QObject
@@ -78,6 +121,7 @@ class tst_Executable : public QObject
 private slots:
     void versionInformation();
     void manifest();
+    void activationContext();
     void iconGroup();
 
 private:
@@ -109,10 +153,16 @@ void tst_Executable::versionInformation()
     QCOMPARE(translation[0], WORD(0x0409)); // US English
     QCOMPARE(translation[1], WORD(1252));
 
+    // As Explorer's Details and Task Manager show them.
     QCOMPARE(versionString(block, L"FileVersion"), QStringLiteral("1.0.0.0"));
     QCOMPARE(versionString(block, L"ProductVersion"), QStringLiteral("1.0.0.0"));
-    QCOMPARE(versionString(block, L"CompanyName"), QString());
-    QCOMPARE(versionString(block, L"FileDescription"), QString());
+    QCOMPARE(versionString(block, L"FileDescription"), QStringLiteral("Morvalen"));
+    QCOMPARE(versionString(block, L"ProductName"), QStringLiteral("Morvalen"));
+    QCOMPARE(versionString(block, L"CompanyName"), QStringLiteral("Morvalen developers"));
+    QCOMPARE(versionString(block, L"LegalCopyright"),
+             QStringLiteral("Copyright (c) 2026 Morvalen developers"));
+    QCOMPARE(versionString(block, L"OriginalFilename"), QStringLiteral("Morvalen.exe"));
+    QCOMPARE(versionString(block, L"InternalName"), QStringLiteral("Morvalen"));
 }
 
 void tst_Executable::manifest()
@@ -126,6 +176,39 @@ void tst_Executable::manifest()
     QVERIFY(manifest.contains(R"(version="6.0.0.0")"));
     QVERIFY(manifest.contains(R"(level="asInvoker")"));
     QVERIFY(manifest.contains(R"(uiAccess="false")"));
+}
+
+// The systems the manifest names and the density awareness it asks for, as Windows reads them
+// into the activation context it runs the program in.
+void tst_Executable::activationContext()
+{
+    ACTCTXW description{};
+    description.cbSize = sizeof description;
+    description.dwFlags = ACTCTX_FLAG_RESOURCE_NAME_VALID;
+    description.lpSource = path.c_str();
+    description.lpResourceName = MAKEINTRESOURCEW(1);
+    const HANDLE context = CreateActCtxW(&description);
+    QVERIFY2(context != INVALID_HANDLE_VALUE, "the manifest makes no activation context");
+    const auto release = qScopeGuard([context] { ReleaseActCtx(context); });
+
+    SIZE_T size = 0;
+    QueryActCtxW(0, context, nullptr, CompatibilityInformationInActivationContext, nullptr, 0,
+                 &size);
+    QByteArray information(qsizetype(size), '\0');
+    QVERIFY(QueryActCtxW(0, context, nullptr, CompatibilityInformationInActivationContext,
+                         information.data(), size, &size));
+    QCOMPARE(supportedSystems(information),
+             QStringList({u"{35138B9A-5D96-4FBD-8E2D-A2440225F93A}"_s,    // Windows 7
+                          u"{4A2F28E3-53B9-4441-BA9C-D69D4A4A6E38}"_s,    // Windows 8
+                          u"{1F676C76-80E1-4239-95BB-83D0F6D0DA78}"_s,    // Windows 8.1
+                          u"{8E0F7A12-BFB3-4FE8-B9A5-48FD50A15A9A}"_s})); // Windows 10 and 11
+
+    QCOMPARE(windowsSetting(context, L"http://schemas.microsoft.com/SMI/2016/WindowsSettings",
+                            L"dpiAwareness"),
+             u"PerMonitorV2, PerMonitor"_s);
+    QCOMPARE(windowsSetting(context, L"http://schemas.microsoft.com/SMI/2005/WindowsSettings",
+                            L"dpiAware"),
+             u"true/pm"_s);
 }
 
 void tst_Executable::iconGroup()

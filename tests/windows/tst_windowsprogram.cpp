@@ -1,7 +1,9 @@
 // Morvalen.exe and its installer under Wine, on an X display of each test's own with a window
 // manager, driven as a person would drive them: the windows as the window manager sees them,
-// keys through the X server, the show states a shortcut starts the program with, a picture
-// that cannot be decoded, and the installer's round trip for all users and for one.
+// keys through the X server, the Results window's frame dragged and maximised, the show states
+// a shortcut starts the program with, a picture that cannot be decoded, and the installer: its
+// round trip for all users, for one and in a folder of its own, a running program's files kept,
+// and one installation at a time.
 #include "programondisplay.h"
 #include "x11display.h"
 #include "xserver.h"
@@ -21,6 +23,14 @@ constexpr int timeoutMs = 60000;
 
 const QSize mainClientSize(890, 738);
 const QSize resultsClientSize(647, 407);
+
+const QString uninstallKey =
+    u"\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Morvalen"_s;
+// The installer's and uninstaller's message boxes; their wizards' titles end in a space.
+const QString setupBox = u"Morvalen Setup"_s;
+const QString setupWizard = u"Morvalen Setup "_s;
+const QString uninstallBox = u"Morvalen Uninstall"_s;
+const QString uninstallWizard = u"Morvalen Uninstall "_s;
 
 QString requiredVariable(const char *name)
 {
@@ -44,7 +54,15 @@ public:
                                   templatePath, folder.path()})
                 == 0;
     }
-    ~WinePrefix() { QProcess::execute(u"wineserver"_s, {u"--kill"_s}); }
+    ~WinePrefix()
+    {
+        QProcess server;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(u"WINEPREFIX"_s, folder.path());
+        server.setProcessEnvironment(environment);
+        server.start(u"wineserver"_s, {u"--kill"_s});
+        server.waitForFinished();
+    }
     WinePrefix(const WinePrefix &) = delete;
     WinePrefix &operator=(const WinePrefix &) = delete;
 
@@ -105,11 +123,28 @@ private slots:
     void startsInTheStateItIsStartedWith_data();
     void startsInTheStateItIsStartedWith();
     void pictureThatCannotBeDecodedIsReported();
+    void resultsKeepsItsSizeThroughItsFrame();
     void installerRoundTrip_data();
     void installerRoundTrip();
+    void installationOfARunningProgramIsKept();
+    void oneInstallationAtATime();
 
 private:
+    struct WineRun
+    {
+        int exitCode;
+        QByteArray output;
+    };
+
     QProcessEnvironment wineEnvironment() const;
+    // Runs a Windows program in the prefix and waits for it.
+    WineRun runInPrefix(const QStringList &arguments) const;
+    // Waits for every process in the prefix to end.
+    bool waitForPrefix() const;
+    bool isRegistered(const QString &key) const;
+    bool exists(const QString &windowsPath) const;
+    // The texts of the controls of the window with this title, as Windows gives them.
+    QString windowTexts(const QString &title) const;
     // The window with this title that the window manager manages, shown or minimised.
     WindowId managedWindow(const QString &title, WindowId ownedBy = 0) const;
     WindowId waitForWindow(const QString &title, WindowId ownedBy = 0) const;
@@ -118,6 +153,9 @@ private:
     std::unique_ptr<XServer> server;
     std::unique_ptr<X11Display> display;
     std::unique_ptr<WinePrefix> prefix;
+    // Where Wine would write into the Linux user's home: the menus and icons of what is
+    // installed.
+    QTemporaryDir linuxHome;
 };
 
 void tst_WindowsProgram::init()
@@ -142,8 +180,46 @@ QProcessEnvironment tst_WindowsProgram::wineEnvironment() const
     QProcessEnvironment environment = display->environment();
     environment.insert(u"WINEPREFIX"_s, prefix->path());
     environment.insert(u"WINEDEBUG"_s, u"-all"_s);
-    environment.insert(u"WINEDLLOVERRIDES"_s, u"mscoree,mshtml="_s);
+    // Without Mono and Gecko, and without the menu builder, which would give the Linux desktop
+    // a menu entry and icons for every installed shortcut.
+    environment.insert(u"WINEDLLOVERRIDES"_s, u"mscoree,mshtml=;winemenubuilder.exe=d"_s);
+    environment.insert(u"XDG_DATA_HOME"_s, linuxHome.filePath(u"data"_s));
+    environment.insert(u"XDG_CONFIG_HOME"_s, linuxHome.filePath(u"config"_s));
     return environment;
+}
+
+tst_WindowsProgram::WineRun tst_WindowsProgram::runInPrefix(const QStringList &arguments) const
+{
+    QProcess wine;
+    wine.setProcessEnvironment(wineEnvironment());
+    wine.start(u"wine"_s, arguments);
+    const bool finished = wine.waitForFinished(timeoutMs);
+    return WineRun{finished ? wine.exitCode() : -1, wine.readAllStandardOutput()};
+}
+
+bool tst_WindowsProgram::waitForPrefix() const
+{
+    QProcess server;
+    server.setProcessEnvironment(wineEnvironment());
+    server.start(u"wineserver"_s, {u"--wait"_s});
+    return server.waitForFinished(timeoutMs);
+}
+
+bool tst_WindowsProgram::isRegistered(const QString &key) const
+{
+    // reg answers 1 for a key that is not there.
+    return runInPrefix({u"reg"_s, u"query"_s, key}).exitCode == 0;
+}
+
+bool tst_WindowsProgram::exists(const QString &windowsPath) const
+{
+    return QFileInfo::exists(prefix->unixPath(windowsPath));
+}
+
+QString tst_WindowsProgram::windowTexts(const QString &title) const
+{
+    return QString::fromUtf8(
+        runInPrefix({requiredVariable("MORVALEN_WINDOW_TEXTS"), title}).output);
 }
 
 WindowId tst_WindowsProgram::managedWindow(const QString &title, WindowId ownedBy) const
@@ -295,62 +371,93 @@ void tst_WindowsProgram::pictureThatCannotBeDecodedIsReported()
     closeMainWindowAndExpectExitCodeZero(wine, mainWindow);
 }
 
+// Results' client area and frame stay as they are through a corner dragged out, its left
+// border dragged, which moves it instead, and a maximise, which moves it to the work area's
+// top-left corner.
+void tst_WindowsProgram::resultsKeepsItsSizeThroughItsFrame()
+{
+    ProgramProcess wine;
+    wine.setProcessEnvironment(wineEnvironment());
+    wine.start(u"wine"_s, {requiredVariable("MORVALEN_EXE")});
+    const WindowId mainWindow = waitForWindow(u"Morvalen"_s);
+    QVERIFY(mainWindow);
+    QVERIFY(typeInto(*display, mainWindow, u"Return"_s, timeoutMs));
+    const WindowId results = waitForWindow(u"Results"_s, mainWindow);
+    QVERIFY(results);
+    QTRY_COMPARE_WITH_TIMEOUT(display->clientArea(results).size(), resultsClientSize, timeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!display->frame(results).isEmpty(), timeoutMs);
+    QVERIFY2(display->offersMaximizeBox(results), "Results offers no maximise box");
+    const QRect client = display->clientArea(results);
+    const QRect frame = display->frame(results);
+
+    // The window manager handles the drags in turn: once the second has moved the window, the
+    // first is done with.
+    display->drag(frame.bottomRight(), frame.bottomRight() + QPoint(100, 80));
+    display->drag(QPoint(frame.left(), frame.center().y()),
+                  QPoint(frame.left() - 60, frame.center().y()));
+    QTRY_COMPARE_WITH_TIMEOUT(display->clientArea(results).topLeft(),
+                              client.topLeft() - QPoint(60, 0), timeoutMs);
+    QCOMPARE(display->clientArea(results).size(), resultsClientSize);
+    QCOMPARE(display->frame(results).size(), frame.size());
+
+    // Windows' own border, which Wine keeps around the window manager's, sets the frame in by a
+    // few pixels from the corner.
+    const QRect workArea = display->workArea();
+    display->maximize(results);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        (display->frame(results).topLeft() - workArea.topLeft()).manhattanLength() <= 16,
+        timeoutMs);
+    QCOMPARE(display->clientArea(results).size(), resultsClientSize);
+    QCOMPARE(display->frame(results).size(), frame.size());
+
+    display->requestClose(results);
+    QTRY_COMPARE_WITH_TIMEOUT(display->activeWindow(), mainWindow, timeoutMs);
+    closeMainWindowAndExpectExitCodeZero(wine, mainWindow);
+}
+
 void tst_WindowsProgram::installerRoundTrip_data()
 {
     QTest::addColumn<InstallMode>("mode");
 
-    const QString uninstallKey =
-        u"\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Morvalen"_s;
+    const QString allUsersStartMenu =
+        u"C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs\\Morvalen.lnk"_s;
     // Wine's user is an administrator: the installer installs for all users unless told not to.
     QTest::newRow("for all users, run by an administrator") << InstallMode{
-        {u"/S"_s},
-        u"C:\\Program Files\\Morvalen"_s,
-        u"HKLM"_s + uninstallKey,
-        u"C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs\\Morvalen.lnk"_s};
+        {u"/S"_s}, u"C:\\Program Files\\Morvalen"_s, u"HKLM"_s + uninstallKey, allUsersStartMenu};
     QTest::newRow("for the current user alone") << InstallMode{
         {u"/S"_s, u"/CurrentUser"_s},
         u"C:\\users\\%1\\AppData\\Local\\Programs\\Morvalen"_s,
         u"HKCU"_s + uninstallKey,
         u"C:\\users\\%1\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs\\Morvalen.lnk"_s};
+    // The uninstaller removes the folders it made, C:\Tools too, and no others.
+    QTest::newRow("in folders of its own making")
+        << InstallMode{{u"/S"_s, u"/D=C:\\Tools\\Morvalen"_s},
+                       u"C:\\Tools\\Morvalen"_s,
+                       u"HKLM"_s + uninstallKey,
+                       allUsersStartMenu};
 }
 
 // A silent installation puts the program, its uninstaller and a Start-menu entry in place and
 // registers the uninstaller with the name, version, publisher and icon; the installed program
-// runs; a silent uninstallation leaves the prefix's files as they were before.
+// runs; a silent uninstallation leaves the prefix's files as they were before, and the Linux
+// user's home as it was.
 void tst_WindowsProgram::installerRoundTrip()
 {
     QFETCH(InstallMode, mode);
     const QString user = qEnvironmentVariable("USER", u"root"_s);
     const QString folder = QString(mode.folder).replace(u"%1"_s, user);
     const QString startMenuEntry = QString(mode.startMenu).replace(u"%1"_s, user);
-    const QProcessEnvironment environment = wineEnvironment();
-    struct WineRun
-    {
-        int exitCode;
-        QByteArray output;
-    };
-    const auto runInPrefix = [&](const QStringList &arguments) {
-        QProcess wine;
-        wine.setProcessEnvironment(environment);
-        wine.start(u"wine"_s, arguments);
-        const bool finished = wine.waitForFinished(timeoutMs);
-        return WineRun{finished ? wine.exitCode() : -1, wine.readAllStandardOutput()};
-    };
-    const auto waitForPrefix = [&] {
-        QProcess server;
-        server.setProcessEnvironment(environment);
-        server.start(u"wineserver"_s, {u"--wait"_s});
-        return server.waitForFinished(timeoutMs);
-    };
     runInPrefix({u"cmd"_s, u"/c"_s, u"exit"_s});
     QVERIFY(waitForPrefix());
     const QStringList before = filesOf(*prefix);
 
-    runInPrefix(QStringList{requiredVariable("MORVALEN_INSTALLER")} + mode.options);
+    QCOMPARE(
+        runInPrefix(QStringList{requiredVariable("MORVALEN_INSTALLER")} + mode.options).exitCode,
+        0);
     QVERIFY(waitForPrefix());
-    QVERIFY(QFile::exists(prefix->unixPath(folder + u"\\Morvalen.exe"_s)));
-    QVERIFY(QFile::exists(prefix->unixPath(folder + u"\\uninstall.exe"_s)));
-    QVERIFY(QFile::exists(prefix->unixPath(startMenuEntry)));
+    QVERIFY(exists(folder + u"\\Morvalen.exe"_s));
+    QVERIFY(exists(folder + u"\\uninstall.exe"_s));
+    QVERIFY(exists(startMenuEntry));
 
     const QString registered =
         QString::fromUtf8(runInPrefix({u"reg"_s, u"query"_s, mode.registryRoot}).output);
@@ -367,7 +474,7 @@ void tst_WindowsProgram::installerRoundTrip()
     QVERIFY(value(u"QuietUninstallString"_s).contains(u"uninstall.exe\" /S"_s));
 
     ProgramProcess installed;
-    installed.setProcessEnvironment(environment);
+    installed.setProcessEnvironment(wineEnvironment());
     installed.start(u"wine"_s, {folder + u"\\Morvalen.exe"_s});
     const WindowId mainWindow = waitForWindow(u"Morvalen"_s);
     QVERIFY(mainWindow);
@@ -378,8 +485,109 @@ void tst_WindowsProgram::installerRoundTrip()
     runInPrefix({folder + u"\\uninstall.exe"_s, u"/S"_s});
     QVERIFY(waitForPrefix());
     QCOMPARE(filesOf(*prefix), before);
-    // reg answers 1 for a key that is not there.
-    QCOMPARE(runInPrefix({u"reg"_s, u"query"_s, mode.registryRoot}).exitCode, 1);
+    QVERIFY(!isRegistered(mode.registryRoot));
+    QCOMPARE(QDir(linuxHome.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+             QStringList());
+}
+
+// While Morvalen runs, Windows keeps its files: the installer and the uninstaller leave the
+// installation whole and say why, silent with exit code 2, and the uninstaller goes on once the
+// program is closed and Retry chosen.
+void tst_WindowsProgram::installationOfARunningProgramIsKept()
+{
+    // A folder without spaces: run in place, the uninstaller takes the rest of its command line
+    // after _?= as the folder, which Wine would quote.
+    const QString folder = u"C:\\Morvalen"_s;
+    const QString program = folder + u"\\Morvalen.exe"_s;
+    const QString uninstaller = folder + u"\\uninstall.exe"_s;
+    const QString key = u"HKLM"_s + uninstallKey;
+    const QString installer = requiredVariable("MORVALEN_INSTALLER");
+    QCOMPARE(runInPrefix({installer, u"/S"_s, u"/D="_s + folder}).exitCode, 0);
+    QVERIFY(waitForPrefix());
+
+    ProgramProcess running;
+    running.setProcessEnvironment(wineEnvironment());
+    running.start(u"wine"_s, {program});
+    const WindowId mainWindow = waitForWindow(u"Morvalen"_s);
+    QVERIFY(mainWindow);
+
+    // Silent, as deployment tools run them; the uninstaller run in place, to be waited for.
+    QCOMPARE(runInPrefix({uninstaller, u"/S"_s, u"_?="_s + folder}).exitCode, 2);
+    QCOMPARE(runInPrefix({installer, u"/S"_s}).exitCode, 2);
+    QVERIFY(exists(program) && exists(uninstaller) && isRegistered(key));
+
+    // As a person runs it: it says why, and Cancel leaves everything in place.
+    runInPrefix({uninstaller});
+    WindowId box = waitForWindow(uninstallBox);
+    QVERIFY2(box, "the uninstaller did not ask for Morvalen to be closed");
+    QTRY_VERIFY_WITH_TIMEOUT(
+        windowTexts(uninstallBox)
+            .contains(u"Morvalen is running. Its files cannot be changed while it runs."_s),
+        timeoutMs);
+    QVERIFY(typeInto(*display, box, u"Escape"_s, timeoutMs));
+    QTRY_COMPARE_WITH_TIMEOUT(managedWindow(uninstallBox), WindowId(0), timeoutMs);
+    QVERIFY(exists(program) && exists(uninstaller) && isRegistered(key));
+
+    // Closed, and Retry chosen, the program is uninstalled.
+    runInPrefix({uninstaller});
+    box = waitForWindow(uninstallBox);
+    QVERIFY(box);
+    closeMainWindowAndExpectExitCodeZero(running, mainWindow);
+    QVERIFY(typeInto(*display, box, u"Return"_s, timeoutMs));
+    const WindowId wizard = waitForWindow(uninstallWizard);
+    QVERIFY2(wizard, "Retry did not go on to the uninstaller's page");
+    QVERIFY(typeInto(*display, wizard, u"Return"_s, timeoutMs));
+    QTRY_VERIFY_WITH_TIMEOUT(!exists(program) && !isRegistered(key), timeoutMs);
+    QVERIFY(typeInto(*display, wizard, u"Return"_s, timeoutMs));
+    QVERIFY(waitForPrefix());
+    QVERIFY(!exists(folder));
+}
+
+// An installation for one user and one for all do not sit side by side: an administrator's
+// installer offers to remove the user's own (silent, it refuses), and one for the user alone
+// refuses where Morvalen is installed for all. Run again, the installer upgrades in place, and
+// its finishing page runs Morvalen.
+void tst_WindowsProgram::oneInstallationAtATime()
+{
+    const QString user = qEnvironmentVariable("USER", u"root"_s);
+    const QString ownFolder = u"C:\\users\\%1\\AppData\\Local\\Programs\\Morvalen"_s.arg(user);
+    const QString allUsersFolder = u"C:\\Program Files\\Morvalen"_s;
+    const QString installer = requiredVariable("MORVALEN_INSTALLER");
+    QCOMPARE(runInPrefix({installer, u"/S"_s, u"/CurrentUser"_s}).exitCode, 0);
+    QVERIFY(waitForPrefix());
+
+    QCOMPARE(runInPrefix({installer, u"/S"_s}).exitCode, 2);
+    QVERIFY(!isRegistered(u"HKLM"_s + uninstallKey));
+    QVERIFY(exists(ownFolder + u"\\Morvalen.exe"_s));
+
+    ProgramProcess setup;
+    setup.setProcessEnvironment(wineEnvironment());
+    setup.start(u"wine"_s, {installer});
+    const WindowId box = waitForWindow(setupBox);
+    QVERIFY2(box, "the installer did not offer to remove the user's own installation");
+    QTRY_VERIFY_WITH_TIMEOUT(windowTexts(setupBox).contains(
+                                 u"Morvalen is installed for you alone in %1."_s.arg(ownFolder)),
+                             timeoutMs);
+    QVERIFY(typeInto(*display, box, u"Return"_s, timeoutMs)); // Yes
+    const WindowId wizard = waitForWindow(setupWizard);
+    QVERIFY(wizard);
+    QVERIFY(!isRegistered(u"HKCU"_s + uninstallKey));
+    QVERIFY(!exists(ownFolder));
+    QVERIFY(typeInto(*display, wizard, u"Return"_s, timeoutMs)); // Install
+    QTRY_VERIFY_WITH_TIMEOUT(windowTexts(setupWizard).contains(u"Run Morvalen"_s), timeoutMs);
+    QVERIFY(typeInto(*display, wizard, u"Return"_s, timeoutMs)); // Finish, Run Morvalen ticked
+    const WindowId mainWindow = waitForWindow(u"Morvalen"_s);
+    QVERIFY2(mainWindow, "the finishing page did not run Morvalen");
+    QVERIFY(exists(allUsersFolder + u"\\Morvalen.exe"_s));
+    display->requestClose(mainWindow);
+    QVERIFY(waitForPrefix());
+
+    QCOMPARE(runInPrefix({installer, u"/S"_s}).exitCode, 0);
+    QVERIFY(waitForPrefix());
+    QCOMPARE(QDir(prefix->unixPath(allUsersFolder)).entryList(QDir::Files),
+             QStringList({u"Morvalen.exe"_s, u"uninstall.exe"_s}));
+    QCOMPARE(runInPrefix({installer, u"/S"_s, u"/CurrentUser"_s}).exitCode, 2);
+    QVERIFY(!exists(ownFolder));
 }
 
 QTEST_GUILESS_MAIN(tst_WindowsProgram)

@@ -1,7 +1,9 @@
 // The program under a limit on its address space, on its data or on the user's processes, from
-// far below what it needs to well above, on a screen of 100 % and of 200 %: at every limit it
-// works, or it ends at once with exit code 1 and one line saying that memory ran out or that
-// it cannot start its threads. It never hangs, never crashes and never says anything else.
+// far below what it needs to well above, on a screen of 100 % and of 200 %, and under limits on
+// open files and on the stack: at every limit it works, or it ends at once with exit code 1 and
+// one line saying that memory ran out, that it cannot start its threads, or which limit is too
+// low. It never hangs, never crashes and never says anything else; nor does it when no thread
+// can be started any more once it runs.
 #include "programondisplay.h"
 #include "x11display.h"
 #include "xserver.h"
@@ -13,9 +15,11 @@
 #include <QTest>
 
 #include <grp.h>
+#include <memory>
 #include <optional>
 #include <sys/resource.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -25,10 +29,13 @@ constexpr qint64 kibibyte = 1024;
 const QString programPath = QStringLiteral(MORVALEN_EXECUTABLE);
 const QString mainTitle = QStringLiteral("Morvalen");
 const QString resultsTitle = QStringLiteral("Results");
-const QList<QByteArray> linesSayingWhy = {
-    "morvalen: out of memory\n",
-    "morvalen: cannot start the threads it needs: the limit on the user's processes or on "
-    "memory is reached\n"};
+// The one line a run may end with, besides working: what ran out, or which limit is too low.
+const QRegularExpression lineSayingWhy(QStringLiteral(
+    "^morvalen: (out of memory"
+    "|cannot start the threads it needs: (the limit on the user's processes is reached"
+    "|the memory for their stacks is not available)"
+    "|the limit on (open files, \\d+,|the stack, \\d+ KiB,) is too low; it needs \\d+ "
+    "(KiB )?\\(ulimit -[ns]\\))\n$"));
 
 // The sizes that place the limits of the table, read off the program at work.
 struct ProgramSizes
@@ -72,20 +79,22 @@ qint64 mappedFiles(qint64 processId)
 }
 
 // A program started under a limit; one still running when the test ends is killed. The limit
-// on processes binds a user without privileges alone, so under it the program runs as nobody.
+// on processes binds a user without privileges alone, so under it the program runs as nobody,
+// or as another user of no account.
 class LimitedProgram : public ProgramProcess
 {
 public:
+    static constexpr uid_t nobody = 65534;
+
     // A limit of 0 is none.
-    LimitedProgram(int resource, qint64 limit)
+    LimitedProgram(int resource, qint64 limit, uid_t user = nobody)
     {
         if (limit > 0) {
-            setChildProcessModifier([resource, value = rlim_t(limit)] {
+            setChildProcessModifier([resource, value = rlim_t(limit), user] {
                 const rlimit limited{value, value};
                 setrlimit(resource, &limited);
                 if (resource == RLIMIT_NPROC) {
-                    constexpr uid_t nobody = 65534;
-                    if (setgroups(0, nullptr) != 0 || setgid(nobody) != 0 || setuid(nobody) != 0)
+                    if (setgroups(0, nullptr) != 0 || setgid(user) != 0 || setuid(user) != 0)
                         _exit(127);
                 }
             });
@@ -102,6 +111,8 @@ private slots:
     void initTestCase();
     void worksOrSaysWhyNot_data();
     void worksOrSaysWhyNot();
+    void paintsWhenNoThreadCanStart_data();
+    void paintsWhenNoThreadCanStart();
 
 private:
     QProcessEnvironment environmentAt(int percent) const;
@@ -109,6 +120,8 @@ private:
     // allowed. A run that works is used as a person would: Return opens the Results window,
     // and Alt+F4 closes it and then the main window.
     QString runUnder(int resource, qint64 limit, int percent, bool *worked);
+    // The same for a program that has started.
+    QString useAsAPerson(QProcess &program, bool *worked);
     WindowId waitForWindow(const QString &title, QProcess &program) const;
 
     XServer server;
@@ -172,8 +185,9 @@ QProcessEnvironment tst_MemoryLimits::environmentAt(int percent) const
 
 void tst_MemoryLimits::worksOrSaysWhyNot_data()
 {
-    QTest::addColumn<int>("percent");  // the screen's scale
-    QTest::addColumn<int>("resource"); // RLIMIT_AS, RLIMIT_DATA or RLIMIT_NPROC
+    QTest::addColumn<int>("percent"); // the screen's scale
+    // RLIMIT_AS, RLIMIT_DATA, RLIMIT_NPROC, RLIMIT_NOFILE or RLIMIT_STACK
+    QTest::addColumn<int>("resource");
     QTest::addColumn<qint64>("limit"); // 0: none
     QTest::addColumn<bool>("mustWork");
     QTest::addColumn<bool>("mustSayWhyNot");
@@ -214,6 +228,17 @@ void tst_MemoryLimits::worksOrSaysWhyNot_data()
         row("four threads", RLIMIT_NPROC, 4, false, false);
         row("one thread fewer than it runs", RLIMIT_NPROC, sizes.threads - 1, false, false);
         row("twice the threads it runs", RLIMIT_NPROC, sizes.threads * 2, true, false);
+
+        if (percent != 100)
+            continue;
+        // Below 9 open files Qt does not start. The system needs one to load the program besides
+        // standard input, output and error, and a file the test's runner leaves open.
+        row("5 open files", RLIMIT_NOFILE, 5, false, true);
+        row("6 open files", RLIMIT_NOFILE, 6, false, true);
+        row("8 open files", RLIMIT_NOFILE, 8, false, true);
+        row("64 open files", RLIMIT_NOFILE, 64, true, false);
+        row("a stack of 64 KiB", RLIMIT_STACK, 64 * kibibyte, false, true);
+        row("a stack of 1 MiB", RLIMIT_STACK, 1024 * kibibyte, true, false);
     }
 }
 
@@ -250,14 +275,18 @@ QString tst_MemoryLimits::runUnder(int resource, qint64 limit, int percent, bool
     }
     if (!program.waitForStarted(timeoutMs))
         return program.errorString();
+    return useAsAPerson(program, worked);
+}
 
+QString tst_MemoryLimits::useAsAPerson(QProcess &program, bool *worked)
+{
     const auto howItEnded = [&program]() -> QString {
         if (program.state() != QProcess::NotRunning && !program.waitForFinished(timeoutMs))
             return QStringLiteral("hung");
         const QByteArray said = program.readAllStandardError();
         if (program.exitStatus() == QProcess::CrashExit)
             return QStringLiteral("crashed, saying: ") + QString::fromLocal8Bit(said);
-        if (program.exitCode() == 1 && linesSayingWhy.contains(said))
+        if (program.exitCode() == 1 && lineSayingWhy.match(QString::fromLocal8Bit(said)).hasMatch())
             return {};
         return QStringLiteral("exit code %1, saying: %2")
             .arg(program.exitCode())
@@ -284,6 +313,47 @@ QString tst_MemoryLimits::runUnder(int resource, qint64 limit, int percent, bool
         return QStringLiteral("ended with exit code %1 after working").arg(program.exitCode());
     *worked = true;
     return {};
+}
+
+void tst_MemoryLimits::paintsWhenNoThreadCanStart_data()
+{
+    QTest::addColumn<int>("percent");
+    // Each picture shown as it is drawn, and each resampled.
+    QTest::newRow("100 %") << 100;
+    QTest::newRow("150 %") << 150;
+}
+
+// Once the program runs, the user's processes reach their limit and no thread can start any
+// more. Qt's pool of painting threads lets each of its threads go after 30 s idle; the program
+// paints on regardless, on its own thread.
+void tst_MemoryLimits::paintsWhenNoThreadCanStart()
+{
+    if (geteuid() != 0)
+        QSKIP("The limit binds only a user with no other processes: running as nobody takes root");
+    QFETCH(int, percent);
+    // A user of its own, whose processes the test alone counts: room for the program to start.
+    constexpr uid_t user = 47263;
+    constexpr int limit = 12;
+    LimitedProgram program(RLIMIT_NPROC, limit, user);
+    program.setProcessEnvironment(environmentAt(percent));
+    program.setWorkingDirectory(nobodysFolder.path());
+    program.start(nobodysProgram, {});
+    QVERIFY2(program.waitForStarted(timeoutMs), qPrintable(program.errorString()));
+    QVERIFY(waitForWindow(mainTitle, program));
+    QTest::qWait(33000);
+    // Other processes of the user's then take up what room is left, until the limit refuses one.
+    std::vector<std::unique_ptr<LimitedProgram>> others;
+    bool atTheLimit = false;
+    while (!atTheLimit && others.size() < std::size_t(limit)) {
+        others.push_back(std::make_unique<LimitedProgram>(RLIMIT_NPROC, limit, user));
+        others.back()->start(QStringLiteral("sleep"), {QStringLiteral("600")});
+        atTheLimit = !others.back()->waitForStarted(timeoutMs);
+    }
+    QVERIFY2(atTheLimit, "the user's processes did not reach their limit");
+    bool worked = false;
+    const QString fault = useAsAPerson(program, &worked);
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    QVERIFY(worked);
 }
 
 // The visible window of the program with this title; 0 once the program has ended, or when

@@ -137,21 +137,37 @@ QList<SystemCall> pathChanges(const QList<SystemCall> &calls)
 
 // Every attempt counts. The one exception is glibc's name service cache, which it asks first
 // whenever a user is looked up: a read of the user database, as opening /etc/passwd is.
-// The session bus is where screen readers reach the program's windows.
+// Besides, the buses the session names, where screen readers reach the program's windows: a
+// socket's address as strace shows it (sun_path="PATH", sun_path=@"NAME") or a network port
+// (sin_port=htons(N)), which allows a network socket too, and the kernel's list of the
+// machine's addresses that resolving a host asks for (a netlink socket, bound and sent to).
 QList<SystemCall> connectionsBeyondTheDisplay(const QList<SystemCall> &calls, int displayNumber,
-                                              const QString &sessionBus)
+                                              const QStringList &buses)
 {
     const QRegularExpression displaySocket(
         QStringLiteral("\\bsun_path=@?\"/tmp/\\.X11-unix/X%1\"").arg(displayNumber));
     const QString nameServiceCache = QStringLiteral("sun_path=\"/var/run/nscd/socket\"");
-    const QString sessionBusSocket = QStringLiteral("sun_path=\"%1\"").arg(sessionBus);
+    const bool networkBus = std::any_of(buses.begin(), buses.end(), [](const QString &bus) {
+        return bus.startsWith(QLatin1String("sin_port="));
+    });
+    const auto toABus = [&buses](const SystemCall &call) {
+        return std::any_of(buses.begin(), buses.end(),
+                           [&](const QString &bus) { return call.arguments.contains(bus); });
+    };
+    const auto resolving = [networkBus](const SystemCall &call) {
+        return networkBus
+            && (call.arguments.startsWith(QLatin1String("AF_NETLINK,"))
+                || call.arguments.contains(QLatin1String("sa_family=AF_NETLINK")));
+    };
     return breaking(calls, [&](const SystemCall &call) {
+        if (resolving(call))
+            return false;
         if (call.name == QLatin1String("socket"))
-            return !call.arguments.startsWith(QLatin1String("AF_UNIX,"));
+            return !call.arguments.startsWith(QLatin1String("AF_UNIX,"))
+                && !(networkBus && call.arguments.startsWith(QLatin1String("AF_INET,")));
         if (call.name == QLatin1String("connect"))
             return !call.arguments.contains(displaySocket)
-                && !call.arguments.contains(nameServiceCache)
-                && !call.arguments.contains(sessionBusSocket);
+                && !call.arguments.contains(nameServiceCache) && !toABus(call);
         if (isOneOf(call.name, {"sendto", "sendmsg", "sendmmsg"}))
             return call.arguments.contains(QLatin1String("sa_family="));
         return isOneOf(call.name, {"bind", "listen", "accept", "accept4"});
@@ -224,14 +240,24 @@ private slots:
     void startsAsSoonAsOnADesktop_data() { sessionRows(desktopSession); }
     void startsAsSoonAsOnADesktop();
 
+    void saysNothing_data() { sessionRows(); }
+    void saysNothing();
+
     void copiesRunIndependently();
 
 private:
-    void traceWholeUse(const QString &session, QProcessEnvironment environment);
+    // The buses the session names, as connectionsBeyondTheDisplay takes them; with any, the
+    // main window is kept open a few seconds, as Qt connects to them only after it is shown.
+    void traceWholeUse(const QString &session, QProcessEnvironment environment,
+                       const QStringList &buses = {});
     // The whole use in a session with a private runtime folder of its own, whose "bus" is
     // "none", a "file" or "another user's socket".
     void traceWithRuntimeFolder(const QString &session, QProcessEnvironment environment,
                                 const QString &bus);
+    // The whole use in a session whose runtime folder is not the user's private folder: "open to
+    // others", "another user's", "a link" to a private folder, "a file".
+    void traceWithForeignRuntimeFolder(const QString &session, QProcessEnvironment environment,
+                                       const QString &kind);
     // A row for each session traced, but the one left out.
     void sessionRows(const QString &leftOut = {}) const;
     const QList<SystemCall> &trace() const;
@@ -239,8 +265,9 @@ private:
     XServer server;
     std::optional<X11Display> display;
     QTemporaryDir work;
-    QString sessionBus;
     QMap<QString, QList<SystemCall>> traces;
+    QMap<QString, QStringList> busesOf;
+    QMap<QString, QByteArray> standardErrors;
     QMap<QString, qint64> startTimes; // from the start of the process to its main window, in ms
 };
 
@@ -254,13 +281,14 @@ void tst_Safety::initTestCase()
     // A desktop session, with its private runtime folder and its session bus.
     const QString runtime = work.filePath(QStringLiteral("runtime"));
     QVERIFY(QDir().mkdir(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-    sessionBus = runtime + QStringLiteral("/bus");
+    const QString sessionBus = runtime + QStringLiteral("/bus");
     QVERIFY(makeSocketFile(sessionBus));
     QProcessEnvironment desktop = display->environment();
     desktop.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
     desktop.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
                    QStringLiteral("unix:path=") + sessionBus);
-    traceWholeUse(desktopSession, desktop);
+    const QString sessionBusAddress = QStringLiteral("sun_path=\"%1\"").arg(sessionBus);
+    traceWholeUse(desktopSession, desktop, {sessionBusAddress});
 
     // An X display forwarded over SSH, a bare window manager or a kiosk: no bus, and perhaps
     // no runtime folder either, or one that is named but missing.
@@ -294,6 +322,38 @@ void tst_Safety::initTestCase()
         qInfo("Not run as root: no session with another user's bus");
     }
 
+    // Bus addresses whose first entries connect to nothing and whose last launches a bus: the
+    // session's bus that has stopped, an abstract socket that nobody listens on, a network
+    // port that takes no connection.
+    const std::pair<QString, QString> failingBuses[] = {
+        {QStringLiteral("unix:path=") + sessionBus, sessionBusAddress},
+        {QStringLiteral("unix:abstract=morvalen-no-bus"),
+         QStringLiteral("sun_path=@\"morvalen-no-bus\"")},
+        {QStringLiteral("tcp:host=127.0.0.1,port=9"), QStringLiteral("sin_port=htons(9)")},
+    };
+    for (const auto &[address, connection] : failingBuses) {
+        QProcessEnvironment failing = bare;
+        failing.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+                       address + QStringLiteral(";autolaunch:"));
+        traceWholeUse(QStringLiteral("a bus address of %1, then autolaunch:").arg(address), failing,
+                      {connection});
+    }
+    // The accessibility bus, which Qt connects to instead of asking the session's bus.
+    QProcessEnvironment accessibility = desktop;
+    accessibility.insert(QStringLiteral("AT_SPI_BUS_ADDRESS"), QStringLiteral("autolaunch:"));
+    traceWholeUse(QStringLiteral("a desktop whose accessibility bus is autolaunch:"), accessibility,
+                  {sessionBusAddress});
+
+    for (const QString &kind :
+         {QStringLiteral("open to others"), QStringLiteral("a link"), QStringLiteral("a file")}) {
+        traceWithForeignRuntimeFolder(QStringLiteral("a runtime folder that is ") + kind, bare,
+                                      kind);
+    }
+    if (geteuid() == 0) {
+        traceWithForeignRuntimeFolder(QStringLiteral("a runtime folder that is another user's"),
+                                      bare, QStringLiteral("another user's"));
+    }
+
     // Where nothing can be written in the home folder, whoever the user: /proc takes nothing.
     QProcessEnvironment readOnlyHome = bare;
     readOnlyHome.insert(QStringLiteral("HOME"), QStringLiteral("/proc"));
@@ -319,9 +379,37 @@ void tst_Safety::traceWithRuntimeFolder(const QString &session, QProcessEnvironm
     traceWholeUse(session, environment);
 }
 
+void tst_Safety::traceWithForeignRuntimeFolder(const QString &session,
+                                               QProcessEnvironment environment, const QString &kind)
+{
+    const QString folder = work.filePath(QStringLiteral("runtime ") + kind);
+    const QFile::Permissions privateFolder = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+    if (kind == QLatin1String("a file")) {
+        QFile file(folder);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    } else if (kind == QLatin1String("a link")) {
+        const QString target = folder + QStringLiteral(" target");
+        QVERIFY(QDir().mkdir(target, privateFolder));
+        QVERIFY(QFile::link(target, folder));
+    } else {
+        QVERIFY(QDir().mkdir(folder, privateFolder));
+        if (kind == QLatin1String("open to others")) {
+            QVERIFY(QFile::setPermissions(folder,
+                                          privateFolder | QFile::ReadGroup | QFile::ExeGroup
+                                              | QFile::ReadOther | QFile::ExeOther));
+        } else {
+            constexpr uid_t nobody = 65534;
+            QCOMPARE(chown(QFile::encodeName(folder).constData(), nobody, nobody), 0);
+        }
+    }
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), folder);
+    traceWholeUse(session, environment);
+}
+
 // Start, Return opens the Results window and Alt+F4 closes it, twice, then Alt+F4 closes the
 // main window and the program ends with exit code 0; every process it makes is traced.
-void tst_Safety::traceWholeUse(const QString &session, QProcessEnvironment environment)
+void tst_Safety::traceWholeUse(const QString &session, QProcessEnvironment environment,
+                               const QStringList &buses)
 {
     if (QTest::currentTestFailed())
         return;
@@ -351,6 +439,10 @@ void tst_Safety::traceWholeUse(const QString &session, QProcessEnvironment envir
     QTRY_VERIFY_WITH_TIMEOUT((mainWindow = display->visibleWindow(mainTitle)) != 0,
                              windowTimeoutMs);
     startTimes.insert(session, sinceStart.elapsed());
+    busesOf.insert(session, buses);
+    // Qt connects to the buses a second or three after the main window is shown.
+    if (!buses.isEmpty())
+        QTest::qWait(4000);
     for (int showing = 1; showing <= 2; ++showing) {
         QVERIFY(typeInto(*display, mainWindow, QStringLiteral("Return"), windowTimeoutMs));
         WindowId results = 0;
@@ -365,6 +457,7 @@ void tst_Safety::traceWholeUse(const QString &session, QProcessEnvironment envir
     QVERIFY2(ended == QLatin1String("exit code 0"),
              qPrintable(session + QStringLiteral(": ") + ended));
 
+    standardErrors.insert(session, program.readAllStandardError());
     traces.insert(session, readTrace(traceFolder));
     QVERIFY2(!traces.value(session).isEmpty(), "strace recorded nothing");
 }
@@ -398,8 +491,9 @@ void tst_Safety::changesNoPath()
 
 void tst_Safety::connectsToTheDisplayAlone()
 {
+    QFETCH(QString, session);
     const QList<SystemCall> sockets =
-        connectionsBeyondTheDisplay(trace(), server.displayNumber(), sessionBus);
+        connectionsBeyondTheDisplay(trace(), server.displayNumber(), busesOf.value(session));
     QVERIFY2(sockets.isEmpty(), listed(sockets, "sockets beyond the X display").constData());
 }
 
@@ -420,6 +514,14 @@ void tst_Safety::startsAsSoonAsOnADesktop()
              qPrintable(QStringLiteral("%1 ms to the main window, %2 ms on a desktop")
                             .arg(here)
                             .arg(onADesktop)));
+}
+
+// Whatever the session lacks, the program does without, and does not say so: Qt's warnings about
+// a runtime folder or a bus it could not use are no concern of the user's.
+void tst_Safety::saysNothing()
+{
+    QFETCH(QString, session);
+    QCOMPARE(standardErrors.value(session), QByteArray());
 }
 
 void tst_Safety::copiesRunIndependently()

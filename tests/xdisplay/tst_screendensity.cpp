@@ -136,9 +136,14 @@ void tst_ScreenDensity::checkWindow(const ShownWindow &window, WindowId id, qrea
         timeoutMs);
     if (ratio == 1 || ratio == 2)
         return;
-    // In between, the drawing at twice the size, reduced.
-    const QString fault = whyNotFromTwiceTheSize(shown, own, twice);
-    QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    // In between, the drawing at twice the size, reduced, once the window has painted it: a
+    // slow build may still show the area unpainted at the first capture.
+    QString fault;
+    QTRY_VERIFY2_WITH_TIMEOUT(
+        (fault = whyNotFromTwiceTheSize(
+             display->capture(id).copy(area).convertToFormat(QImage::Format_RGB32), own, twice))
+            .isEmpty(),
+        qPrintable(fault), timeoutMs);
 }
 
 WindowId tst_ScreenDensity::waitForActiveWindow(const QString &title) const

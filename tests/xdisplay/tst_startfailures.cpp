@@ -1,17 +1,32 @@
-// The program started on an X server that takes only the clients that bring its authorization:
-// without it, the program ends at once with exit code 1, and its own line says that
-// authorization was refused rather than that no server is running.
+// The program started where it cannot work: on an X server that takes only the clients that
+// bring its authorization, without it; on a screen the server lacks; on a server that takes the
+// connection and never answers; with a scale that would show nothing, or a platform named with
+// escape sequences. Each time it ends within seconds with exit code 1, and the one line on
+// standard error is its own and says why, the display's and the platform's names escaped:
+// nothing from the X library before it. And where the X server ends under it, it says so in a
+// line of its own.
 #include "processes.h"
+#include "x11display.h"
 
 #include <QDataStream>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <csignal>
+#include <sys/stat.h>
 
 namespace {
 
 constexpr int timeoutMs = 30000;
+// The program waits a few seconds for a server that does not answer; this leaves room for a
+// busy machine.
+constexpr qint64 longestMs = 15000;
+
+const QByteArray cookie = QByteArray::fromHex("00112233445566778899aabbccddeeff");
 
 // An authority file holding one cookie for any display of this machine, as xauth writes it:
 // family, address, display number, protocol name and cookie, each but the family with its
@@ -32,6 +47,33 @@ bool writeAuthority(const QString &path, const QByteArray &cookie)
     return out.status() == QDataStream::Ok;
 }
 
+// Starts Xvfb on a free display, taking the clients that bring a cookie of this authority file
+// or, with none, any client; gives its number, or -1 where it does not start.
+int startServer(QProcess &server, const QString &authority = {})
+{
+    server.setStandardErrorFile(QProcess::nullDevice());
+    QStringList arguments{QStringLiteral("-displayfd"), QStringLiteral("1"),
+                          QStringLiteral("-nolisten"), QStringLiteral("tcp")};
+    if (!authority.isEmpty())
+        arguments << QStringLiteral("-auth") << authority;
+    server.start(QStringLiteral("Xvfb"), arguments);
+    bool isNumber = false;
+    const int number = firstLineOf(server, timeoutMs).toInt(&isNumber);
+    return isNumber ? number : -1;
+}
+
+QProcessEnvironment environmentFor(const QString &display, const QString &authority)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    environment.remove(QStringLiteral("QT_SCALE_FACTOR"));
+    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("disabled:"));
+    environment.insert(QStringLiteral("DISPLAY"), display);
+    environment.insert(QStringLiteral("XAUTHORITY"), authority);
+    return environment;
+}
+
 } // namespace
 
 class tst_StartFailures : public QObject
@@ -40,67 +82,148 @@ class tst_StartFailures : public QObject
 private slots:
     void initTestCase();
     void cleanupTestCase();
-    void saysAuthorizationWasRefused_data();
-    void saysAuthorizationWasRefused();
+    void saysWhyInOneLine_data();
+    void saysWhyInOneLine();
+    void saysTheServerWasLost();
 
 private:
     QTemporaryDir work;
     QProcess server;
+    QProcess silentServer;
     QString display;
+    QString silentDisplay;
 };
 
 void tst_StartFailures::initTestCase()
 {
     QVERIFY(work.isValid());
-    const QString authority = work.filePath(QStringLiteral("server authority"));
-    QVERIFY(writeAuthority(authority, QByteArray::fromHex("00112233445566778899aabbccddeeff")));
-    server.setStandardErrorFile(QProcess::nullDevice());
-    server.start(QStringLiteral("Xvfb"),
-                 {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-auth"),
-                  authority, QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-    bool isNumber = false;
-    const int number = firstLineOf(server, timeoutMs).toInt(&isNumber);
-    QVERIFY2(isNumber, "Xvfb did not start");
+    const QString authority = work.filePath(QStringLiteral("right cookie"));
+    QVERIFY(writeAuthority(authority, cookie));
+    const int number = startServer(server, authority);
+    QVERIFY2(number >= 0, "Xvfb did not start");
     display = QStringLiteral(":%1").arg(number);
+
+    // A server that takes connections and never answers, as a stopped one does.
+    const int silentNumber = startServer(silentServer, authority);
+    QVERIFY2(silentNumber >= 0, "Xvfb did not start");
+    silentDisplay = QStringLiteral(":%1").arg(silentNumber);
+    QCOMPARE(kill(pid_t(silentServer.processId()), SIGSTOP), 0);
 
     QVERIFY(writeAuthority(work.filePath(QStringLiteral("wrong cookie")),
                            QByteArray::fromHex("ffeeddccbbaa99887766554433221100")));
+    QCOMPARE(mkfifo(QFile::encodeName(work.filePath(QStringLiteral("a pipe"))).constData(), 0600),
+             0);
 }
 
 void tst_StartFailures::cleanupTestCase()
 {
+    if (silentServer.state() != QProcess::NotRunning)
+        kill(pid_t(silentServer.processId()), SIGCONT);
+    stopProcess(silentServer, timeoutMs);
     stopProcess(server, timeoutMs);
 }
 
-void tst_StartFailures::saysAuthorizationWasRefused_data()
+void tst_StartFailures::saysWhyInOneLine_data()
 {
-    QTest::addColumn<QString>("authority"); // the file XAUTHORITY names, in the test's folder
-    QTest::newRow("an authority file that is missing") << QStringLiteral("missing");
+    QTest::addColumn<bool>("silent");          // on the server that never answers
+    QTest::addColumn<QString>("screen");       // after the display's number: ".7"
+    QTest::addColumn<QString>("authority");    // the file XAUTHORITY names, in the test's folder
+    QTest::addColumn<QStringList>("settings"); // more of the environment, "NAME=value"
+    // What the program says, but for its name and the display's, %1.
+    QTest::addColumn<QString>("line");
+    // Or, where the line goes on with what the machine has, how it starts.
+    QTest::addColumn<QString>("lineStart");
+
+    const QString refused = QStringLiteral("the X server of the display \"%1\" refused "
+                                           "authorization; set XAUTHORITY to its authority file");
+    // clang-format off
+    QTest::newRow("an authority file that is missing")
+        << false << "" << "missing" << QStringList() << refused << "";
     QTest::newRow("an authority file with a cookie of another server")
-        << QStringLiteral("wrong cookie");
+        << false << "" << "wrong cookie" << QStringList() << refused << "";
+    QTest::newRow("an authority file that is a pipe: not read, as none")
+        << false << "" << "a pipe" << QStringList() << refused << "";
+    QTest::newRow("a screen that the server lacks")
+        << false << ".7" << "right cookie" << QStringList()
+        << "the X server of the display \"%1\" has no screen 7; its screens are numbered from 0 to 0"
+        << "";
+    QTest::newRow("a server that never answers")
+        << true << "" << "right cookie" << QStringList()
+        << "the X server of the display \"%1\" does not answer" << "";
+    QTest::newRow("a scale of 0")
+        << false << "" << "right cookie" << QStringList{"QT_SCALE_FACTOR=0"}
+        << "QT_SCALE_FACTOR is no number above 0; set it to one, or unset it" << "";
+    QTest::newRow("a scale below 0")
+        << false << "" << "right cookie" << QStringList{"QT_SCALE_FACTOR=-1"}
+        << "QT_SCALE_FACTOR is no number above 0; set it to one, or unset it" << "";
+    QTest::newRow("a platform named with an escape sequence and a quote")
+        << false << "" << "right cookie" << QStringList{"QT_QPA_PLATFORM=wa\x1b[31myl\"and"}
+        << "" << "Qt has no platform plugin \"wa\\u001b[31myl\\\"and\" (set in QT_QPA_PLATFORM); it has: ";
+    QTest::newRow("a platform named at length")
+        << false << "" << "right cookie" << QStringList{"QT_QPA_PLATFORM=" + QString(5000, 'w')}
+        << "" << "Qt has no platform plugin \"" + QString(80, 'w') + "... (5000 characters)\"";
+    // clang-format on
 }
 
-void tst_StartFailures::saysAuthorizationWasRefused()
+void tst_StartFailures::saysWhyInOneLine()
 {
+    QFETCH(bool, silent);
+    QFETCH(QString, screen);
     QFETCH(QString, authority);
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
-    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    environment.insert(QStringLiteral("DISPLAY"), display);
-    environment.insert(QStringLiteral("XAUTHORITY"), work.filePath(authority));
+    QFETCH(QStringList, settings);
+    QFETCH(QString, line);
+    QFETCH(QString, lineStart);
+    const QString shownDisplay = (silent ? silentDisplay : display) + screen;
+    QProcessEnvironment environment = environmentFor(shownDisplay, work.filePath(authority));
+    for (const QString &setting : settings)
+        environment.insert(setting.section(QLatin1Char('='), 0, 0),
+                           setting.section(QLatin1Char('='), 1));
     QProcess program;
     program.setProcessEnvironment(environment);
+    QElapsedTimer sinceStart;
+    sinceStart.start();
     program.start(QStringLiteral(MORVALEN_EXECUTABLE), {});
+    const bool ended = program.waitForFinished(timeoutMs);
+    const qint64 took = sinceStart.elapsed();
+    if (!ended) {
+        program.kill();
+        program.waitForFinished();
+        QFAIL("still running");
+    }
+    QVERIFY2(took <= longestMs, qPrintable(QStringLiteral("took %1 ms").arg(took)));
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 1);
+    const QString said = QString::fromLocal8Bit(program.readAllStandardError());
+    QCOMPARE(said.count(QLatin1Char('\n')), 1);
+    if (lineStart.isEmpty())
+        QCOMPARE(said, QStringLiteral("morvalen: ") + line.arg(shownDisplay) + '\n');
+    else
+        QVERIFY2(said.startsWith(QStringLiteral("morvalen: ") + lineStart), qPrintable(said));
+}
+
+void tst_StartFailures::saysTheServerWasLost()
+{
+    // A server that takes any client, as the tools that look at its windows bring no cookie.
+    QProcess ending;
+    const int number = startServer(ending);
+    QVERIFY2(number >= 0, "Xvfb did not start");
+    const QString endingDisplay = QStringLiteral(":%1").arg(number);
+    QProcess program;
+    program.setProcessEnvironment(environmentFor(endingDisplay, work.filePath("missing")));
+    program.start(QStringLiteral(MORVALEN_EXECUTABLE), {});
+    QVERIFY2(program.waitForStarted(timeoutMs), qPrintable(program.errorString()));
+    const X11Display onTheDisplay(endingDisplay);
+    QTRY_VERIFY_WITH_TIMEOUT(onTheDisplay.visibleWindow(QStringLiteral("Morvalen")) != 0,
+                             timeoutMs);
+    ending.kill();
+    ending.waitForFinished(timeoutMs);
     QVERIFY(program.waitForFinished(timeoutMs));
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
     QCOMPARE(program.exitCode(), 1);
-    // The X library writes the server's own reason before the program's line.
-    const QByteArray lastLine = program.readAllStandardError().trimmed().split('\n').last();
-    QCOMPARE(lastLine,
-             QStringLiteral("morvalen: the X server of the display \"%1\" refused authorization; "
-                            "set XAUTHORITY to its authority file")
-                 .arg(display)
-                 .toUtf8());
+    QCOMPARE(QString::fromLocal8Bit(program.readAllStandardError()),
+             QStringLiteral("morvalen: the connection to the X server of the display \"%1\" was "
+                            "lost\n")
+                 .arg(endingDisplay));
 }
 
 QTEST_GUILESS_MAIN(tst_StartFailures)

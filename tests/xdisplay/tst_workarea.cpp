@@ -138,12 +138,15 @@ void tst_WorkArea::mainWindowFitsTheWorkArea()
     QTRY_VERIFY_WITH_TIMEOUT((mainWindow = display->visibleWindow(u"Morvalen"_s)) != 0, timeoutMs);
 
     if (!fits) {
-        // At the floor, three quarters of a device pixel for each designed pixel, and cut to the
-        // work area, its title bar below a top panel whatever the window manager does with
-        // windows too large for it.
+        // At the floor, three quarters of a device pixel for each designed pixel, within a
+        // device-independent pixel as the size is rounded down, and cut to the work area, its
+        // title bar below a top panel whatever the window manager does with windows too large
+        // for it.
         const QSize smallest = designedClient * 0.75;
+        const int tolerance = int(std::ceil(ratio));
         QTRY_VERIFY_WITH_TIMEOUT(
-            std::abs(display->clientArea(mainWindow).width() - smallest.width()) <= 1, timeoutMs);
+            std::abs(display->clientArea(mainWindow).width() - smallest.width()) <= tolerance,
+            timeoutMs);
         QTest::qWait(500);
         const QRect frame = display->frame(mainWindow);
         QVERIFY2(frame.top() >= workArea.top(), qPrintable(describe(frame)));

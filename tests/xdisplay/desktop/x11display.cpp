@@ -209,26 +209,25 @@ void X11Display::movePointer(QPoint place) const
     run(u"xdotool"_s, {u"mousemove"_s, QString::number(place.x()), QString::number(place.y())});
 }
 
-void X11Display::drag(QPoint from, QPoint to) const
-{
-    QStringList arguments{u"mousemove"_s, QString::number(from.x()), QString::number(from.y()),
-                          u"mousedown"_s, u"1"_s};
-    // Window managers follow a drag by the motion they are sent, not by where it ends.
-    constexpr int steps = 4;
-    for (int step = 1; step <= steps; ++step) {
-        const QPoint at = from + (to - from) * step / steps;
-        arguments << u"sleep"_s << u"0.05"_s << u"mousemove"_s << QString::number(at.x())
-                  << QString::number(at.y());
-    }
-    arguments << u"sleep"_s << u"0.05"_s << u"mouseup"_s << u"1"_s;
-    run(u"xdotool"_s, arguments);
-}
-
 void X11Display::moveWindow(WindowId window, QPoint place) const
 {
     run(u"xdotool"_s,
         {u"windowmove"_s, QString::number(window), QString::number(place.x()),
          QString::number(place.y())});
+}
+
+void X11Display::drag(QPoint from, QPoint to) const
+{
+    const QPoint middle = (from + to) / 2;
+    const auto place = [](QPoint point) {
+        return QStringList{QString::number(point.x()), QString::number(point.y())};
+    };
+    // A window manager takes a drag from the motion after the press; the pauses let it see each.
+    run(u"xdotool"_s,
+        QStringList{u"mousemove"_s} + place(from)
+            + QStringList{u"mousedown"_s, u"1"_s, u"sleep"_s, u"0.2"_s, u"mousemove"_s}
+            + place(middle) + QStringList{u"sleep"_s, u"0.2"_s, u"mousemove"_s} + place(to)
+            + QStringList{u"sleep"_s, u"0.2"_s, u"mouseup"_s, u"1"_s});
 }
 
 void X11Display::activate(WindowId window) const
@@ -239,6 +238,13 @@ void X11Display::activate(WindowId window) const
 void X11Display::minimize(WindowId window) const
 {
     run(u"xdotool"_s, {u"windowminimize"_s, QString::number(window)});
+}
+
+void X11Display::maximize(WindowId window) const
+{
+    run(u"wmctrl"_s,
+        {u"-i"_s, u"-r"_s, QString::number(window), u"-b"_s,
+         u"add,maximized_vert,maximized_horz"_s});
 }
 
 void X11Display::requestClose(WindowId window) const

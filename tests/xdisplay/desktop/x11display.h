@@ -62,13 +62,15 @@ public:
     // A left click at a place in the window's client area.
     void click(WindowId window, QPoint place) const;
     void movePointer(QPoint place) const;
-    // Presses the left button at one place on the screen, moves the pointer to another in a few
-    // steps, and lets the button go there.
-    void drag(QPoint from, QPoint to) const;
     void moveWindow(WindowId window, QPoint place) const;
+    // Drags with the left button from one place on the screen to another, by way of the middle,
+    // as a person drags a window's border or corner.
+    void drag(QPoint from, QPoint to) const;
     // Asks the window manager to make the window active.
     void activate(WindowId window) const;
     void minimize(WindowId window) const;
+    // Asks the window manager to maximise the window, as its maximise box does.
+    void maximize(WindowId window) const;
     // Asks the window manager to close the window, as its close box does.
     void requestClose(WindowId window) const;
 
