@@ -358,9 +358,9 @@ void TForm::cutToWorkArea(const QMargins &frame)
     // and clips its layout, as it does when the user makes it smaller.
     if (definition.AutoSize)
         return;
-    const TDesignScale scale(textHeight, layoutScale);
-    const QSize laidOut(scale(definition.ClientWidth), scale(definition.ClientHeight));
-    resize(laidOut.boundedTo(workAreaOf(windowHandle()->screen()).size().shrunkBy(frame)));
+    const QSize cut = size().boundedTo(workAreaOf(windowHandle()->screen()).size().shrunkBy(frame));
+    if (cut != size())
+        resize(cut);
 }
 
 void TForm::followScreen(QScreen *screen)
@@ -391,8 +391,11 @@ void TForm::fitScreen()
     if (frame.isNull() && !assumedFrame.isNull())
         return;
     const bool rescaled = fitWorkArea(frame);
-    // On a screen of another ratio, Qt keeps the window's device pixels, not its size.
-    if (!rescaled)
+    // On a screen of another ratio, Qt keeps the window's device pixels, not its size. On the
+    // same one, the window keeps the size the window manager gave it: a tiling one (i3) does not
+    // answer a request for another.
+    const qreal ratio = windowHandle()->devicePixelRatio();
+    if (!rescaled && std::exchange(fittedRatio, ratio) != ratio)
         layOut(layoutScale);
     cutToWorkArea(frame);
     // Placed by a frame only assumed, and wrongly: placed again as it was shown, with the real one.
@@ -414,6 +417,7 @@ void TForm::showEvent(QShowEvent *event)
     if (event->spontaneous())
         return;
     if (!shownBefore || position == poMainFormCenter) {
+        fittedRatio = windowHandle()->devicePixelRatio();
         fitWorkArea(assumedFrame);
         cutToWorkArea(assumedFrame);
         placeForShowing(assumedFrame, !shownBefore);

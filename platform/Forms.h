@@ -107,6 +107,8 @@ private:
     std::vector<std::pair<const TControlDefinition *, QWidget *>> controls;
     int textHeight = TDesignScale::designTextHeight;
     double layoutScale = 1;
+    // The screen's ratio that the window was last fitted at.
+    qreal fittedRatio = 0;
     // The client area at a layout scale of 1.
     QSize sizeAtFullScale;
     TPosition position = poDesigned;

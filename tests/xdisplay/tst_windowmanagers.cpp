@@ -2,12 +2,14 @@
 // ways: it opens over the main window, wholly on the screen, at its table's size to the pixel at
 // any scale, reopens where it was left, never has a taskbar button of its own, offers no maximise
 // box, as its size is fixed to its table, and comes back to whoever turns to the main window it
-// holds up.
+// holds up. A main window made larger than its layout shows its face colour beyond it.
 #include "programondisplay.h"
 #include "windowdefinitions.h"
 #include "x11display.h"
 #include "xserver.h"
 
+#include <QColor>
+#include <QImage>
 #include <QTest>
 #include <cmath>
 #include <optional>
@@ -47,6 +49,8 @@ private slots:
     void resultsOffersNoMaximizeBox();
     void minimizedResultsComesBackWhenTheMainWindowIsTurnedTo_data();
     void minimizedResultsComesBackWhenTheMainWindowIsTurnedTo();
+    void mainWindowLargerThanItsLayoutShowsItsFace_data();
+    void mainWindowLargerThanItsLayoutShowsItsFace();
 
 private:
     // Each window manager at 100 % (the tiling one where asked for), and those that are given a
@@ -308,6 +312,52 @@ void tst_WindowManagers::minimizedResultsComesBackWhenTheMainWindowIsTurnedTo()
                                  && display->activeWindow() == results,
                              timeoutMs);
     QVERIFY(!display->states(results).contains(u"_NET_WM_STATE_HIDDEN"_s));
+}
+
+enum class Enlarged { ByItsTile, Maximized };
+
+void tst_WindowManagers::mainWindowLargerThanItsLayoutShowsItsFace_data()
+{
+    QTest::addColumn<QString>("windowManager");
+    QTest::addColumn<Enlarged>("enlarged");
+    QTest::newRow("i3, the screen its tile") << u"i3"_s << Enlarged::ByItsTile;
+    QTest::newRow("openbox, maximised") << u"openbox"_s << Enlarged::Maximized;
+}
+
+void tst_WindowManagers::mainWindowLargerThanItsLayoutShowsItsFace()
+{
+    QFETCH(QString, windowManager);
+    QFETCH(Enlarged, enlarged);
+    startUnder(windowManager);
+    if (QTest::currentTestFailed())
+        return;
+    if (enlarged == Enlarged::Maximized)
+        display->maximize(mainWindow);
+    // Well beyond the layout at its size on this screen, the designed size.
+    const QSize beyond = definedClientSize(Form1Definition) * 1.1;
+    QTRY_VERIFY_WITH_TIMEOUT(display->clientArea(mainWindow).width() > beyond.width() + 10
+                                 && display->clientArea(mainWindow).height() > beyond.height() + 10,
+                             timeoutMs);
+    QTest::qWait(500);
+    const QImage window = display->capture(mainWindow).convertToFormat(QImage::Format_RGB32);
+    // The top-left corner, beside the centred title, is the face.
+    const QRgb face = window.pixel(1, 1);
+    QVERIFY2(face != qRgb(0, 0, 0), "the window's face is black");
+    const QList<QRect> outside{
+        QRect(QPoint(beyond.width(), 0), QPoint(window.width() - 1, window.height() - 1)),
+        QRect(QPoint(0, beyond.height()), QPoint(window.width() - 1, window.height() - 1))};
+    for (const QRect &area : outside) {
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            for (int x = area.left(); x <= area.right(); ++x) {
+                QVERIFY2(window.pixel(x, y) == face,
+                         qPrintable(u"%1 at %2,%3 beside the face %4"_s
+                                        .arg(QColor(window.pixel(x, y)).name())
+                                        .arg(x)
+                                        .arg(y)
+                                        .arg(QColor(face).name())));
+            }
+        }
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_WindowManagers)
