@@ -214,8 +214,11 @@ void tst_WindowManagers::resultsReopensWhereItWasLeft()
     const QPoint titleBar(frame.center().x(),
                           (frame.top() + display->clientArea(results).top()) / 2);
     display->drag(titleBar, titleBar + QPoint(37, 23));
-    QTRY_VERIFY_WITH_TIMEOUT(display->frame(results).topLeft() == frame.topLeft() + QPoint(37, 23),
-                             timeoutMs);
+    // Moved as far as the window manager takes the drag: fluxbox measures it from the first
+    // motion after the press, not from the press.
+    QTRY_VERIFY2_WITH_TIMEOUT(display->frame(results).topLeft() != frame.topLeft(),
+                              qPrintable(describe(frame)), timeoutMs);
+    QTest::qWait(200);
     const QRect left = display->clientArea(results);
     for (int reopening = 1; reopening <= 3; ++reopening) {
         QVERIFY2(closeResults(results), "the Results window did not close");
