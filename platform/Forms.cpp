@@ -336,6 +336,9 @@ void TForm::placeForShowing(const QMargins &frame, bool firstShowing)
     }
     // Placed by its client area, which means the same to every window manager.
     setGeometry(QRect(place + frameOffset, client));
+    // Where it was left, to the device pixel, which its device-independent place may miss.
+    if (!firstShowing && lastDevicePlace && place + frameOffset == lastClientPlace)
+        moveClientInDevicePixels(windowHandle(), *lastDevicePlace);
 }
 
 bool TForm::fitWorkArea(const QMargins &frame)
@@ -473,6 +476,8 @@ void TForm::closeEvent(QCloseEvent *event)
 void TForm::setVisible(bool visible)
 {
     if (!visible || isVisible()) {
+        if (!visible && isVisible())
+            lastDevicePlace = clientPlaceInDevicePixels(windowHandle());
         QWidget::setVisible(visible);
         return;
     }

@@ -123,8 +123,10 @@ private:
     // Set while the window's place was taken with the assumed frame: whether that was for its
     // first showing.
     std::optional<bool> placedByAssumedFrame;
-    // Where the client area was when the window was last hidden.
+    // Where the client area was when the window was last hidden, and the same in device pixels
+    // where the system says.
     QPoint lastClientPlace;
+    std::optional<QPoint> lastDevicePlace;
     // What the window hears from the screen it is on.
     std::vector<QMetaObject::Connection> screenConnections;
 };

@@ -9,6 +9,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QMargins>
+#include <QPoint>
 #include <QRect>
 #include <QString>
 #include <Qt>
@@ -61,6 +62,15 @@ public:
     TWindowManagerHold(const TWindowManagerHold &) = delete;
     TWindowManagerHold &operator=(const TWindowManagerHold &) = delete;
 };
+
+// Where the window's client area is on the screen, in device pixels, as the window manager
+// left it: at scales such as 150 %, a place that no device-independent one gives. None where
+// the system does not say.
+std::optional<QPoint> clientPlaceInDevicePixels(QWindow *window);
+
+// Asks for the window's client area at a place in device pixels, as
+// clientPlaceInDevicePixels gave it.
+void moveClientInDevicePixels(QWindow *window, QPoint place);
 
 // Whether a native event tells that the window manager has set the window's frame
 // (_NET_FRAME_EXTENTS).

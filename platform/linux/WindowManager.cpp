@@ -13,6 +13,7 @@
 #include <QWindow>
 #include <QtEndian>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -375,6 +376,34 @@ bool keepSizeHintsExact(QWindow *window)
                         XCB_ATOM_WM_SIZE_HINTS, 32, uint32_t(exact.size()), exact.data());
     xcb_flush(connection);
     return true;
+}
+
+std::optional<QPoint> clientPlaceInDevicePixels(QWindow *window)
+{
+    xcb_connection_t *connection = x11Connection();
+    if (!connection || !window)
+        return std::nullopt;
+    xcb_translate_coordinates_reply_t *reply = xcb_translate_coordinates_reply(
+        connection,
+        xcb_translate_coordinates(connection, xcb_window_t(window->winId()), rootWindow(connection),
+                                  0, 0),
+        nullptr);
+    if (!reply)
+        return std::nullopt;
+    const QPoint place(reply->dst_x, reply->dst_y);
+    std::free(reply);
+    return place;
+}
+
+void moveClientInDevicePixels(QWindow *window, QPoint place)
+{
+    xcb_connection_t *connection = x11Connection();
+    if (!connection || !window)
+        return;
+    const std::array<quint32, 2> values{quint32(place.x()), quint32(place.y())};
+    xcb_configure_window(connection, xcb_window_t(window->winId()),
+                         XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, values.data());
+    xcb_flush(connection);
 }
 
 namespace {

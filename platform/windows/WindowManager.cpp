@@ -43,6 +43,16 @@ bool keepSizeHintsExact(QWindow *)
 TWindowManagerHold::TWindowManagerHold() = default;
 TWindowManagerHold::~TWindowManagerHold() = default;
 
+std::optional<QPoint> clientPlaceInDevicePixels(QWindow *)
+{
+    // Qt places a window on Windows in the monitor's own pixels.
+    return std::nullopt;
+}
+
+void moveClientInDevicePixels(QWindow *, QPoint)
+{
+}
+
 bool isFrameExtentsChange(const QByteArray &, const void *)
 {
     return false;
