@@ -269,7 +269,7 @@ void tst_WindowManagers::resultsOffersNoMaximizeBox()
     QVERIFY(display->offersMaximizeBox(mainWindow));
 }
 
-enum class TurnTo { Click, TaskbarButton, ReturnKey };
+enum class TurnTo { Click, TaskbarButton, ReturnKey, Restore };
 
 void tst_WindowManagers::minimizedResultsComesBackWhenTheMainWindowIsTurnedTo_data()
 {
@@ -279,7 +279,9 @@ void tst_WindowManagers::minimizedResultsComesBackWhenTheMainWindowIsTurnedTo_da
     QTest::newRow("icewm, a click on the main window") << u"icewm"_s << TurnTo::Click;
     QTest::newRow("icewm, its taskbar button pressed twice") << u"icewm"_s << TurnTo::TaskbarButton;
     QTest::newRow("icewm, Return in the main window") << u"icewm"_s << TurnTo::ReturnKey;
-    QTest::newRow("openbox, a click on the main window") << u"openbox"_s << TurnTo::Click;
+    // openbox minimises and restores the main window together with the modal window it holds
+    // up: a person can only restore it, from a window list.
+    QTest::newRow("openbox, the main window restored") << u"openbox"_s << TurnTo::Restore;
 }
 
 void tst_WindowManagers::minimizedResultsComesBackWhenTheMainWindowIsTurnedTo()
@@ -302,6 +304,10 @@ void tst_WindowManagers::minimizedResultsComesBackWhenTheMainWindowIsTurnedTo()
     case TurnTo::TaskbarButton:
         // Pressed on the active main window it minimises it, pressed again it restores it.
         display->minimize(mainWindow);
+        QTRY_VERIFY_WITH_TIMEOUT(display->visibleWindow(u"Morvalen"_s) == 0, timeoutMs);
+        display->activate(mainWindow);
+        break;
+    case TurnTo::Restore:
         QTRY_VERIFY_WITH_TIMEOUT(display->visibleWindow(u"Morvalen"_s) == 0, timeoutMs);
         display->activate(mainWindow);
         break;
