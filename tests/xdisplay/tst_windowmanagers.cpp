@@ -250,7 +250,11 @@ void tst_WindowManagers::resultsNeverHasATaskbarButton()
         const QStringList states = display->states(results);
         QVERIFY2(states.contains(u"_NET_WM_STATE_SKIP_TASKBAR"_s), qPrintable(states.join(u' ')));
         QVERIFY2(states.contains(u"_NET_WM_STATE_SKIP_PAGER"_s), qPrintable(states.join(u' ')));
-        QVERIFY2(states.contains(u"_NET_WM_STATE_MODAL"_s), qPrintable(states.join(u' ')));
+        // Held over the main window, and modal where the window manager keeps that state: jwm
+        // writes back only the states it knows, and modal is not one of them.
+        QCOMPARE(display->transientFor(results), mainWindow);
+        if (windowManager != u"jwm"_s)
+            QVERIFY2(states.contains(u"_NET_WM_STATE_MODAL"_s), qPrintable(states.join(u' ')));
         QVERIFY2(closeResults(results), "the Results window did not close");
     }
     // The main window keeps the program's one button.
