@@ -447,9 +447,10 @@ void TForm::hideEvent(QHideEvent *event)
 
 bool TForm::eventFilter(QObject *watched, QEvent *event)
 {
+    // The window is exposed once Qt has taken the event in.
     if (watched == windowHandle() && event->type() == QEvent::Expose) {
         windowHandle()->removeEventFilter(this);
-        fitScreen();
+        QMetaObject::invokeMethod(this, &TForm::fitScreen, Qt::QueuedConnection);
     }
     return QWidget::eventFilter(watched, event);
 }
