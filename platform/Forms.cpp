@@ -371,6 +371,9 @@ void TForm::followScreen(QScreen *screen)
     for (const QMetaObject::Connection &connection : screenConnections)
         disconnect(connection);
     screenConnections.clear();
+    // Taken to another screen, the window is no longer where it was placed for showing: it is
+    // fitted where it is, whatever frame it was placed with.
+    placedByAssumedFrame.reset();
     // Qt takes in the screen's new geometry or ratio after telling of the change, and keeps the
     // window's size in device pixels meanwhile: the window is fitted once it has all of it. A new
     // ratio, from new dots per inch, changes the screen's geometry in device-independent pixels.
