@@ -129,6 +129,25 @@ QList<TStrut> strutsOf(xcb_connection_t *connection, const std::vector<xcb_windo
     return struts;
 }
 
+// The current desktop's work area as the window manager publishes it (_NET_WORKAREA), in the
+// X server's pixels; empty where it does not.
+QRect desktopWorkAreaOnServer(xcb_connection_t *connection)
+{
+    const xcb_window_t root = rootWindow(connection);
+    static const xcb_atom_t currentDesktop = internedAtom(connection, "_NET_CURRENT_DESKTOP");
+    static const xcb_atom_t workArea = internedAtom(connection, "_NET_WORKAREA");
+    const xcb_get_property_cookie_t currentAsked =
+        askForProperty(connection, root, currentDesktop, XCB_ATOM_CARDINAL);
+    const std::vector<quint32> areas =
+        propertyValues(connection, askForProperty(connection, root, workArea, XCB_ATOM_CARDINAL));
+    const std::vector<quint32> current = propertyValues(connection, currentAsked);
+    const std::size_t first = 4 * std::size_t(current.empty() ? 0 : current[0]);
+    if (first + 4 > areas.size())
+        return {};
+    return QRect(int(areas[first]), int(areas[first + 1]), int(areas[first + 2]),
+                 int(areas[first + 3]));
+}
+
 // The work area of a monitor, in the X server's pixels: the one the window manager publishes for
 // the current desktop, where it does, else the monitor less the struts of the dock windows over
 // it, the unmanaged ones among the root window's children and the managed ones among its clients.
@@ -294,8 +313,7 @@ bool keepFixedSize(QWindow *, const QByteArray &, void *, qintptr *)
 QRect workAreaOf(const QScreen *screen)
 {
     xcb_connection_t *connection = x11Connection();
-    // One monitor's work area is the desktop's, which Qt takes from the window manager.
-    if (!connection || QGuiApplication::screens().size() < 2)
+    if (!connection)
         return screen->availableGeometry();
     // Qt keeps a screen's top-left corner where the X server has it, and divides its size, and
     // any place within it, by the screen's ratio.
@@ -304,7 +322,14 @@ QRect workAreaOf(const QScreen *screen)
     const QPoint origin = geometry.topLeft();
     const QRect monitor(origin,
                         QSize(qRound(geometry.width() * ratio), qRound(geometry.height() * ratio)));
-    const QRect area = monitorWorkAreaOnServer(connection, monitor);
+    // One monitor's work area is the desktop's. Qt rounds it to the nearest device-independent
+    // pixel, which at a ratio such as 125 % can take in part of a panel: it is rounded inwards
+    // here.
+    const QRect area = QGuiApplication::screens().size() < 2
+        ? desktopWorkAreaOnServer(connection) & monitor
+        : monitorWorkAreaOnServer(connection, monitor);
+    if (area.isEmpty())
+        return screen->availableGeometry();
     const QPoint topLeft(origin.x() + int(std::ceil((area.left() - origin.x()) / ratio)),
                          origin.y() + int(std::ceil((area.top() - origin.y()) / ratio)));
     const QPoint pastBottomRight(

@@ -88,6 +88,8 @@ void tst_WorkArea::mainWindowFitsTheWorkArea_data()
     // the top panel all the same.
     QTest::newRow("1024 x 600 at 100 % under a 40-pixel top panel, icewm")
         << QSize(1024, 600) << 1.0 << int(Panel::Top) << 40 << false << u"icewm"_s;
+    QTest::newRow("1366 x 768 at 125 % under a 40-pixel top panel, icewm")
+        << QSize(1366, 768) << 1.25 << int(Panel::Top) << 40 << true << u"icewm"_s;
     QTest::newRow("1920 x 1080 at 200 % over a 48-pixel bottom panel")
         << QSize(1920, 1080) << 2.0 << int(Panel::Bottom) << 48 << true << u"openbox"_s;
     QTest::newRow("1024 x 600 at 200 %: the smallest legible size on the glass")
@@ -154,7 +156,10 @@ void tst_WorkArea::mainWindowFitsTheWorkArea()
         return;
     }
     // Settled: the whole frame in the work area.
-    QTRY_VERIFY_WITH_TIMEOUT(workArea.contains(display->frame(mainWindow)), timeoutMs);
+    QTRY_VERIFY2_WITH_TIMEOUT(
+        workArea.contains(display->frame(mainWindow)),
+        qPrintable(describe(display->frame(mainWindow)) + u" outside "_s + describe(workArea)),
+        timeoutMs);
     QTest::qWait(500);
     const QRect frame = display->frame(mainWindow);
     const QRect client = display->clientArea(mainWindow);
