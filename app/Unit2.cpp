@@ -1,6 +1,25 @@
 #include "Unit2.h"
 
+#include "ResultsFigures.h"
+
 TForm2 *Form2 = nullptr;
+
+namespace {
+
+// The table as a screen reader reads it: the headings, then each row's name and figures.
+QString resultsReadOut()
+{
+    QString text =
+        QStringLiteral("%1 and %2.")
+            .arg(QLatin1StringView(resultsWidthHeading), QString(resultsHeightHeading).toLower());
+    for (const TResultsRow &row : resultsRows)
+        text += QStringLiteral(" %1: %2 by %3.")
+                    .arg(QLatin1StringView(row.name), QLatin1StringView(row.width),
+                         QLatin1StringView(row.height));
+    return text;
+}
+
+} // namespace
 
 // clang-format off
 const TFormDefinition Form2Definition{
@@ -27,8 +46,6 @@ TForm2::TForm2(QWidget *Owner)
     loadDefinition(Form2Definition);
 
     // The table is a picture; a screen reader reads what it shows from here.
-    Image1->setAccessibleName(QStringLiteral("Results"));
-    Image1->setAccessibleDescription(QStringLiteral(
-        "Width and height. Overall Unit Size: 27.5 by 35.5. Rough Opening: 28 by 36. "
-        "Casing Dimension: 28.5 by 36. Masonry Opening: 29 by 36.5."));
+    Image1->setAccessibleName(QLatin1StringView(resultsTitle));
+    Image1->setAccessibleDescription(resultsReadOut());
 }

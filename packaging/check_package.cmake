@@ -80,6 +80,16 @@ foreach(size IN ITEMS 16 32 48 64 128 256)
         message(SEND_ERROR "${icon} is ${width}x${height}")
     endif()
 endforeach()
+# And the scalable one, for every other size.
+set(icon "${share}/icons/hicolor/scalable/apps/${icon_name}.svg")
+if(NOT EXISTS "${icon}")
+    message(SEND_ERROR "The package has no ${icon}")
+else()
+    file(READ "${icon}" svg LIMIT 200)
+    if(NOT svg MATCHES "<svg ")
+        message(SEND_ERROR "${icon} is not an SVG picture")
+    endif()
+endif()
 
 # The metadata and the desktop file it launches, as installed.
 execute_process(COMMAND appstreamcli validate-tree --no-net "${root}" COMMAND_ERROR_IS_FATAL ANY)

@@ -4,6 +4,7 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QXmlStreamWriter>
 
 #include <algorithm>
 #include <cmath>
@@ -121,19 +122,34 @@ void drawWhiteParts(QPainter &painter, int size)
     }
 }
 
-void drawKnob(QPainter &painter, qreal scale)
+// The knob's squares on whole pixels at a scale of the design.
+std::vector<QRect> knobParts(qreal scale)
 {
     const int arm = std::max(1, int(std::lround(knobCentre.width() * scale)));
     const QPointF centre = QRectF(knobCentre).center() * scale;
     const QRect middle(
         QPoint(int(std::lround(centre.x() - arm / 2.0)), int(std::lround(centre.y() - arm / 2.0))),
         QSize(arm, arm));
-    painter.fillRect(middle, slate);
     // A plus needs three pixels across; below two, a single square reads better as the knob.
     if (knobSpan * scale < 2)
-        return;
-    painter.fillRect(middle.adjusted(-arm, 0, arm, 0), slate);
-    painter.fillRect(middle.adjusted(0, -arm, 0, arm), slate);
+        return {middle};
+    return {middle, middle.adjusted(-arm, 0, arm, 0), middle.adjusted(0, -arm, 0, arm)};
+}
+
+void drawKnob(QPainter &painter, qreal scale)
+{
+    for (const QRect &part : knobParts(scale))
+        painter.fillRect(part, slate);
+}
+
+void writeSvgRect(QXmlStreamWriter &svg, const QRect &rect, const QColor &colour)
+{
+    svg.writeEmptyElement("rect");
+    svg.writeAttribute("x", QString::number(rect.x()));
+    svg.writeAttribute("y", QString::number(rect.y()));
+    svg.writeAttribute("width", QString::number(rect.width()));
+    svg.writeAttribute("height", QString::number(rect.height()));
+    svg.writeAttribute("fill", colour.name());
 }
 
 } // namespace
@@ -150,4 +166,28 @@ QImage drawAppIcon(int size)
     drawWhiteParts(painter, size);
     drawKnob(painter, scale);
     return icon;
+}
+
+QByteArray appIconSvg()
+{
+    QByteArray document;
+    QXmlStreamWriter svg(&document);
+    svg.setAutoFormatting(true);
+    svg.writeStartDocument();
+    svg.writeStartElement("svg");
+    svg.writeDefaultNamespace("http://www.w3.org/2000/svg");
+    const QString size = QString::number(designSize);
+    svg.writeAttribute("width", size);
+    svg.writeAttribute("height", size);
+    svg.writeAttribute("viewBox", "0 0 " + size + " " + size);
+
+    writeSvgRect(svg, QRect(0, 0, designSize, designSize), slate);
+    svg.writeAttribute("rx", QString::number(cornerRadius));
+    for (const QRect &part : whiteParts)
+        writeSvgRect(svg, part, Qt::white);
+    for (const QRect &part : knobParts(1))
+        writeSvgRect(svg, part, slate);
+
+    svg.writeEndDocument();
+    return document;
 }

@@ -7,3 +7,6 @@
 // Draws the icon at size x size pixels from its 256-pixel design, with its straight edges
 // moved onto whole pixels so that the small sizes stay sharp.
 QImage drawAppIcon(int size);
+
+// The same design as a scalable picture in SVG, its edges where the design has them.
+QByteArray appIconSvg();

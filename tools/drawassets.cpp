@@ -3,8 +3,8 @@
 //     drawassets OUTPUT_ASSETS_DIR
 //
 // Writes opening-diagram.jpg and results-table.jpg, each also at twice the size as NAME@2x.jpg,
-// and icons/morvalen-SIZE.png, icons/morvalen-SIZE.rgba and icons/morvalen.ico. The build
-// target `assets` runs it on the project's assets/ folder.
+// and icons/morvalen-SIZE.png, icons/morvalen-SIZE.rgba, icons/morvalen.ico and the scalable
+// icons/morvalen.svg. The build target `assets` runs it on the project's assets/ folder.
 
 #include "appicon.h"
 #include "iconencoder.h"
@@ -93,6 +93,7 @@ void writeIcons(const QDir &icons)
                   encodeRawRgba(images.last()));
     }
     writeFile(icons.filePath("morvalen.ico"), encodeIco(images));
+    writeFile(icons.filePath("morvalen.svg"), appIconSvg());
 }
 
 void writeAssets(const QString &path)

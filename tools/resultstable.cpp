@@ -1,5 +1,6 @@
 #include "resultstable.h"
 
+#include "ResultsFigures.h"
 #include "lettering.h"
 
 #include <QPainter>
@@ -14,21 +15,6 @@ constexpr QSize pictureSize(647, 407);
 
 enum Column { NameColumn, WidthColumn, HeightColumn };
 enum Row { TitleRow, HeaderRow, FirstResultRow };
-
-struct Result
-{
-    const char *name;
-    const char *width;
-    const char *height;
-};
-
-// Plain decimals without trailing zeros.
-constexpr Result results[] = {
-    {"Overall Unit Size", "27.5", "35.5"},
-    {"Rough Opening", "28", "36"},
-    {"Casing Dimension", "28.5", "36"},
-    {"Masonry Opening", "29", "36.5"},
-};
 
 // The point where column line `column` crosses row line `row`.
 QPoint gridPoint(int column, int row)
@@ -52,14 +38,15 @@ void drawCell(QPainter &painter, const QRect &area, const QColor &background,
 
 void drawCells(QPainter &painter)
 {
-    drawCell(painter, cellArea(NameColumn, HeightColumn, TitleRow), darkCell, Qt::white, "Results");
+    drawCell(painter, cellArea(NameColumn, HeightColumn, TitleRow), darkCell, Qt::white,
+             resultsTitle);
     drawCell(painter, cellArea(WidthColumn, WidthColumn, HeaderRow), headerCell, Qt::black,
-             "Width");
+             resultsWidthHeading);
     drawCell(painter, cellArea(HeightColumn, HeightColumn, HeaderRow), headerCell, Qt::black,
-             "Height");
+             resultsHeightHeading);
 
     int row = FirstResultRow;
-    for (const Result &result : results) {
+    for (const TResultsRow &result : resultsRows) {
         drawCell(painter, cellArea(NameColumn, NameColumn, row), darkCell, Qt::white, result.name);
         drawCell(painter, cellArea(WidthColumn, WidthColumn, row), Qt::white, Qt::black,
                  result.width);

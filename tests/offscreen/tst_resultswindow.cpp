@@ -1,10 +1,14 @@
 // The Results window: shown modally by the main window's button, always the same window,
 // fitted to its picture, and placed over the main window.
+#include "ResultsFigures.h"
 #include "programwindows.h"
 
 #include <QApplication>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
+
+using namespace Qt::StringLiterals;
 
 class tst_ResultsWindow : public QObject
 {
@@ -47,21 +51,27 @@ void tst_ResultsWindow::existsHiddenFromStartUp()
     QCOMPARE(Form2->Image1->geometry(), QRect(0, 0, 647, 407));
 }
 
-// What the table shows, in the order it shows it, for those who cannot see it.
+// What the table's picture shows, in the order it shows it, for those who cannot see it: the
+// figures drawassets draws, each row's after its name.
 void tst_ResultsWindow::tableIsReadableWithoutSeeingIt()
 {
+    QStringList shownInOrder{resultsWidthHeading, resultsHeightHeading};
+    for (const TResultsRow &row : resultsRows)
+        shownInOrder << row.name << row.width << row.height;
+
     const QString description = Form2->Image1->accessibleDescription();
-    const QStringList shownInOrder{
-        "Width", "height", "Overall Unit Size", "27.5", "35.5", "Rough Opening",
-        "28",    "36",     "Casing Dimension",  "28.5", "36",   "Masonry Opening",
-        "29",    "36.5"};
     qsizetype from = 0;
     for (const QString &shown : shownInOrder) {
-        from = description.indexOf(shown, from);
-        QVERIFY2(from >= 0, qPrintable(shown + " missing or out of order in: " + description));
-        from += shown.size();
+        // Each read whole: "28" is not found in "28.5".
+        const QRegularExpression whole(u"\\b"_s + QRegularExpression::escape(shown)
+                                           + u"\\b(?!\\.\\d)"_s,
+                                       QRegularExpression::CaseInsensitiveOption);
+        const QRegularExpressionMatch found = whole.match(description, from);
+        QVERIFY2(found.hasMatch(),
+                 qPrintable(shown + " missing or out of order in: " + description));
+        from = found.capturedEnd();
     }
-    QCOMPARE(Form2->Image1->accessibleName(), "Results");
+    QCOMPARE(Form2->Image1->accessibleName(), resultsTitle);
 }
 
 void tst_ResultsWindow::keepsItsSizeWhateverIsAsked_data()

@@ -4,6 +4,7 @@
 #include <QScopeGuard>
 #include <QTest>
 #include <QUuid>
+#include <QVersionNumber>
 
 #include <windows.h>
 
@@ -141,11 +142,16 @@ void tst_Executable::versionInformation()
     QVERIFY(VerQueryValueW(block.constData(), L"\\", &value, &length));
     const auto *fixed = static_cast<const VS_FIXEDFILEINFO *>(value);
     QCOMPARE(fixed->dwSignature, DWORD(0xFEEF04BD));
-    // 1.0.0.0, in the high and low words of the most and least significant halves.
-    QCOMPARE(fixed->dwFileVersionMS, DWORD(0x00010000));
-    QCOMPARE(fixed->dwFileVersionLS, DWORD(0));
-    QCOMPARE(fixed->dwProductVersionMS, DWORD(0x00010000));
-    QCOMPARE(fixed->dwProductVersionLS, DWORD(0));
+    // The version's four parts, in the high and low words of the most and least significant
+    // halves.
+    const QList<int> parts = QVersionNumber::fromString(QStringLiteral(VERSION)).segments();
+    QCOMPARE(parts.size(), 4);
+    const DWORD mostSignificant = DWORD(parts.at(0)) << 16 | DWORD(parts.at(1));
+    const DWORD leastSignificant = DWORD(parts.at(2)) << 16 | DWORD(parts.at(3));
+    QCOMPARE(fixed->dwFileVersionMS, mostSignificant);
+    QCOMPARE(fixed->dwFileVersionLS, leastSignificant);
+    QCOMPARE(fixed->dwProductVersionMS, mostSignificant);
+    QCOMPARE(fixed->dwProductVersionLS, leastSignificant);
 
     QVERIFY(VerQueryValueW(block.constData(), L"\\VarFileInfo\\Translation", &value, &length));
     QCOMPARE(length, UINT(4));
@@ -154,15 +160,14 @@ void tst_Executable::versionInformation()
     QCOMPARE(translation[1], WORD(1252));
 
     // As Explorer's Details and Task Manager show them.
-    QCOMPARE(versionString(block, L"FileVersion"), QStringLiteral("1.0.0.0"));
-    QCOMPARE(versionString(block, L"ProductVersion"), QStringLiteral("1.0.0.0"));
-    QCOMPARE(versionString(block, L"FileDescription"), QStringLiteral("Morvalen"));
-    QCOMPARE(versionString(block, L"ProductName"), QStringLiteral("Morvalen"));
-    QCOMPARE(versionString(block, L"CompanyName"), QStringLiteral("Morvalen developers"));
-    QCOMPARE(versionString(block, L"LegalCopyright"),
-             QStringLiteral("Copyright (c) 2026 Morvalen developers"));
-    QCOMPARE(versionString(block, L"OriginalFilename"), QStringLiteral("Morvalen.exe"));
-    QCOMPARE(versionString(block, L"InternalName"), QStringLiteral("Morvalen"));
+    QCOMPARE(versionString(block, L"FileVersion"), VERSION);
+    QCOMPARE(versionString(block, L"ProductVersion"), VERSION);
+    QCOMPARE(versionString(block, L"FileDescription"), NAME);
+    QCOMPARE(versionString(block, L"ProductName"), NAME);
+    QCOMPARE(versionString(block, L"CompanyName"), DEVELOPERS);
+    QCOMPARE(versionString(block, L"LegalCopyright"), COPYRIGHT);
+    QCOMPARE(versionString(block, L"OriginalFilename"), FILE_NAME);
+    QCOMPARE(versionString(block, L"InternalName"), NAME);
 }
 
 void tst_Executable::manifest()

@@ -466,9 +466,9 @@ void tst_WindowsProgram::installerRoundTrip()
                                       QRegularExpression::MultilineOption);
         return line.match(registered).captured(1);
     };
-    QCOMPARE(value(u"DisplayName"_s), u"Morvalen"_s);
-    QCOMPARE(value(u"DisplayVersion"_s), u"1.0.0.0"_s);
-    QCOMPARE(value(u"Publisher"_s), u"Morvalen developers"_s);
+    QCOMPARE(value(u"DisplayName"_s), NAME);
+    QCOMPARE(value(u"DisplayVersion"_s), VERSION);
+    QCOMPARE(value(u"Publisher"_s), DEVELOPERS);
     QCOMPARE(value(u"DisplayIcon"_s), folder + u"\\Morvalen.exe,0"_s);
     QCOMPARE(value(u"InstallLocation"_s), folder);
     QVERIFY(value(u"QuietUninstallString"_s).contains(u"uninstall.exe\" /S"_s));
