@@ -1,17 +1,19 @@
-// A long text pasted into an entry, as a person pastes it: the clipboard holds it and Ctrl+V
-// goes to the focused window. For each length: how long the paste takes, how much of a core the
-// entry then takes while it has the focus and its caret blinks, and the process's resident
-// memory. Run it by hand, on any display (QT_QPA_PLATFORM=offscreen will do); it is not a test,
-// as timings depend on the machine.
-// Usage: bench_paste [LENGTH...]   (1000, 100000 and 1000000 characters unless given)
-#include "Controls.h"
+// A long text pasted into the main window's first entry, Edit1, as a person pastes it: the
+// clipboard holds it and Ctrl+V goes to the focused window. For each length: how long the paste
+// takes, until the window has painted it, how much of a core the program then takes while the
+// entry has the focus and its caret is shown, and the process's resident memory. Run it by
+// hand, on any display (QT_QPA_PLATFORM=offscreen will do); it is not a test, as timings depend
+// on the machine.
+// Usage: bench_paste [LENGTH...]   (1 000 000 and 20 000 000 characters unless given)
+#include "Application.h"
+#include "Unit1.h"
+#include "Unit2.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTest>
-#include <QVBoxLayout>
 
 #include <cstdio>
 #include <ctime>
@@ -53,25 +55,26 @@ QString textOfLength(qsizetype length)
 
 int main(int argc, char *argv[])
 {
-    QApplication application(argc, argv);
     QList<qsizetype> lengths;
     for (int i = 1; i < argc; ++i)
         lengths << QByteArray(argv[i]).toLongLong();
     if (lengths.isEmpty())
-        lengths = {1000, 100000, 1000000};
+        lengths = {1000000, 20000000};
 
-    QWidget window;
-    auto *edit = new TEdit(&window);
-    auto *layout = new QVBoxLayout(&window);
-    layout->addWidget(edit);
-    window.resize(240, 60);
-    window.show();
-    window.activateWindow();
-    edit->setFocus();
-    if (!QTest::qWaitForWindowActive(&window)) {
-        std::fputs("the window did not become active\n", stderr);
+    // The windows as the program makes them.
+    TApplication application;
+    application.Initialize();
+    application.MainFormOnTaskBar = true;
+    application.CreateForm(Form1);
+    application.CreateForm(Form2);
+    Form1->show();
+    Form1->activateWindow();
+    if (!QTest::qWaitForWindowActive(Form1)) {
+        std::fputs("the main window did not become active\n", stderr);
         return 1;
     }
+    TEdit *edit = Form1->Edit1;
+    edit->setFocus();
 
     std::printf("# length\tpaste, ms\tidle with the focus, %% of a core\tresident, MiB\n");
     for (const qsizetype length : lengths) {
@@ -79,8 +82,10 @@ int main(int argc, char *argv[])
         QGuiApplication::clipboard()->setText(textOfLength(length));
         QElapsedTimer sincePaste;
         sincePaste.start();
-        QTest::keyClick(window.windowHandle(), Qt::Key_V, Qt::ControlModifier);
+        QTest::keyClick(Form1->windowHandle(), Qt::Key_V, Qt::ControlModifier);
+        // The paste is answered once the window has painted it.
         QCoreApplication::processEvents();
+        Form1->repaint();
         const qint64 pasteMs = sincePaste.elapsed();
         if (edit->text().size() != length) {
             std::fprintf(stderr, "the entry holds %lld of %lld characters\n",

@@ -4,6 +4,7 @@
 #include "Fonts.h"
 #include "PictureVariants.h"
 
+#include <QApplication>
 #include <QFocusEvent>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -11,14 +12,19 @@
 #include <QPainter>
 #include <QResource>
 #include <QScopedValueRollback>
+#include <QStyleHints>
 #include <QStyleOptionComboBox>
 #include <QTextLayout>
 #include <limits>
+#include <utility>
 
 namespace {
 
 constexpr int maximumVisibleItems = 8;
 constexpr int unlimitedLength = std::numeric_limits<int>::max();
+// Above this, the caret is held steady. A paint of a line edit of a hundred thousand characters
+// already takes a few milliseconds; no dimension is a tenth as long.
+constexpr qsizetype longestBlinkingText = 10000;
 
 } // namespace
 
@@ -254,6 +260,7 @@ TComboBox::TComboBox(QWidget *parent)
     // rewrite a typed text in the item's case; completion is done here instead.
     setCompleter(nullptr);
     lineEdit()->setMaxLength(unlimitedLength);
+    new TSteadyCaretForLongText(lineEdit());
     connect(lineEdit(), &QLineEdit::textEdited, this, &TComboBox::handleTextEdited);
 }
 
@@ -373,10 +380,39 @@ void TComboBox::setItemIndexKeepingText(int index)
     edit->setCursorPosition(cursor);
 }
 
+TSteadyCaretForLongText::TSteadyCaretForLongText(QLineEdit *edit)
+    : QObject(edit),
+      edit(edit)
+{
+    // Told of every change of focus, where a selector hands its own focus events to its edit
+    // directly. Qt's blink follows a new flash time at once.
+    connect(qApp, &QApplication::focusChanged, this, &TSteadyCaretForLongText::holdOrRelease);
+    connect(edit, &QLineEdit::textChanged, this, &TSteadyCaretForLongText::holdOrRelease);
+}
+
+TSteadyCaretForLongText::~TSteadyCaretForLongText()
+{
+    if (releasedFlashTime)
+        QGuiApplication::styleHints()->setCursorFlashTime(*releasedFlashTime);
+}
+
+void TSteadyCaretForLongText::holdOrRelease()
+{
+    QStyleHints *hints = QGuiApplication::styleHints();
+    const bool steady = edit->hasFocus() && edit->text().size() > longestBlinkingText;
+    if (steady && !releasedFlashTime) {
+        releasedFlashTime = hints->cursorFlashTime();
+        hints->setCursorFlashTime(0);
+    } else if (!steady && releasedFlashTime) {
+        hints->setCursorFlashTime(*std::exchange(releasedFlashTime, std::nullopt));
+    }
+}
+
 TEdit::TEdit(QWidget *parent)
     : QLineEdit(parent)
 {
     setMaxLength(unlimitedLength);
+    new TSteadyCaretForLongText(this);
 }
 
 void TEdit::focusInEvent(QFocusEvent *event)

@@ -89,8 +89,8 @@ protected:
 // A drop-down list whose edit part takes any text and keeps it as typed. While typing, the
 // rest of the first item that starts with the typed text (in any case) is appended and
 // selected. Backspace and Delete delete without completing again and clear the selected
-// item. Text put in any other way, pasted or undone, is left as it is. Its drop-down arrow is
-// shown at any height, in every style.
+// item. Text put in any other way, pasted or undone, is left as it is; with a long text, its
+// caret does not blink. Its drop-down arrow is shown at any height, in every style.
 class TComboBox : public QComboBox
 {
     Q_OBJECT
@@ -121,8 +121,27 @@ private:
     std::optional<bool> arrowDrawnByStyle;
 };
 
+// Holds a line edit's caret steady, rather than blinking, while the edit has the focus and a
+// text too long to lay out twice a second: Qt lays the whole text out again at every paint, and
+// the blink repaints the edit, so that a pasted megabyte would keep a core busy for as long as
+// the edit has the focus. Qt's blink follows the application's cursor flash time, which is set
+// to none while the edit holds the caret steady and given back when it no longer does.
+class TSteadyCaretForLongText : public QObject
+{
+public:
+    explicit TSteadyCaretForLongText(QLineEdit *edit);
+    ~TSteadyCaretForLongText() override;
+
+private:
+    void holdOrRelease();
+
+    QLineEdit *edit;
+    // The flash time to give back, while the caret is held steady.
+    std::optional<int> releasedFlashTime;
+};
+
 // A single-line entry that takes any text and selects it all whenever the focus arrives
-// other than by a mouse click.
+// other than by a mouse click; with a long text, its caret does not blink.
 class TEdit : public QLineEdit
 {
     Q_OBJECT

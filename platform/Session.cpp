@@ -1,6 +1,7 @@
 #include "Session.h"
 
 #include <QMap>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -122,15 +123,91 @@ bool isUnusableScale(const QString &value)
     return isNumber && !(std::isfinite(scale) && scale > 0);
 }
 
+// Qt's platforms, in the order it tries them: "name:options;name:options".
+QStringList platformEntries(const QProcessEnvironment &environment)
+{
+    return environment.value(QStringLiteral("QT_QPA_PLATFORM"))
+        .split(QLatin1Char(';'), Qt::SkipEmptyParts);
+}
+
+bool isWayland(const QString &platformEntry)
+{
+    return platformEntry.section(QLatin1Char(':'), 0, 0).startsWith(QLatin1String("wayland"));
+}
+
+// The socket the Wayland client library connects to: WAYLAND_DISPLAY, or wayland-0 where it is
+// not set, in the runtime folder unless it is a path itself. None where the name is in a runtime folder that
+// Qt is not given, as startChanges takes away any but the user's own private one.
+std::optional<QString> compositorSocket(const QProcessEnvironment &environment,
+                                        const TPathProbe &probe)
+{
+    const QString name =
+        environment.value(QStringLiteral("WAYLAND_DISPLAY"), QStringLiteral("wayland-0"));
+    if (name.startsWith(QLatin1Char('/')))
+        return name;
+    const QString runtimeFolder = environment.value(QStringLiteral("XDG_RUNTIME_DIR"));
+    if (runtimeFolder.isEmpty() || probe(runtimeFolder) != TPathKind::UsersPrivateFolder)
+        return std::nullopt;
+    return runtimeFolder + QLatin1Char('/') + name;
+}
+
+// Whether a Wayland compositor may answer: its socket is there, or the compositor handed one
+// over (WAYLAND_SOCKET). Without one, the client library says so on standard error itself.
+bool reachesCompositor(const QProcessEnvironment &environment, const TPathProbe &probe)
+{
+    if (!environment.value(QStringLiteral("WAYLAND_SOCKET")).isEmpty())
+        return true;
+    const std::optional<QString> socket = compositorSocket(environment, probe);
+    return socket && probe(*socket) == TPathKind::UsersSocket;
+}
+
+// The platform Qt is to try: X11 where Qt would otherwise try Wayland first without a
+// compositor to reach, or where an X display is set on a Wayland desktop; of a list, the
+// Wayland entries go where no compositor can be reached. Empty where Qt's choice stands.
+std::optional<TEnvironmentChange> platformChange(const QProcessEnvironment &environment,
+                                                 const TPathProbe &probe)
+{
+    const QStringList entries = platformEntries(environment);
+    const bool noCompositor = !reachesCompositor(environment, probe);
+    if (entries.isEmpty()) {
+        if (noCompositor || !environment.value(QStringLiteral("DISPLAY")).isEmpty())
+            return TEnvironmentChange{"QT_QPA_PLATFORM", QByteArrayLiteral("xcb")};
+        return std::nullopt;
+    }
+    if (!noCompositor)
+        return std::nullopt;
+    QStringList kept = entries;
+    kept.removeIf(isWayland);
+    if (kept.isEmpty() || kept == entries)
+        return std::nullopt;
+    return TEnvironmentChange{"QT_QPA_PLATFORM", kept.join(QLatin1Char(';')).toUtf8()};
+}
+
 } // namespace
+
+QString escapedLine(const QString &text)
+{
+    constexpr qsizetype longest = 80;
+    QString shown;
+    for (const QChar character : text.left(longest)) {
+        if (character == QLatin1Char('"') || character == QLatin1Char('\\'))
+            shown += QLatin1Char('\\') + character;
+        else if (character.isPrint())
+            shown += character;
+        else
+            shown += QStringLiteral("\\u%1").arg(character.unicode(), 4, 16, QLatin1Char('0'));
+    }
+    if (text.size() > longest)
+        shown += QStringLiteral("... (%1 characters)").arg(text.size());
+    return shown;
+}
 
 QList<TEnvironmentChange> sessionChanges(const QProcessEnvironment &environment,
                                          const TPathProbe &probe)
 {
     QList<TEnvironmentChange> changes;
-    if (environment.value(QStringLiteral("QT_QPA_PLATFORM")).isEmpty()
-        && !environment.value(QStringLiteral("DISPLAY")).isEmpty())
-        changes.append({"QT_QPA_PLATFORM", QByteArrayLiteral("xcb")});
+    if (const auto change = platformChange(environment, probe))
+        changes.append(*change);
     if (const auto change = sessionBusChange(environment, probe))
         changes.append(*change);
     if (const auto change = accessibilityBusChange(environment, probe))
@@ -171,6 +248,23 @@ QString sessionRefusal(const QProcessEnvironment &environment, const TProcessLim
     if (isUnusableScale(environment.value(QStringLiteral("QT_SCALE_FACTOR"))))
         return QStringLiteral("QT_SCALE_FACTOR is no number above 0; set it to one, or unset it");
     return {};
+}
+
+QString waylandRefusal(const QProcessEnvironment &environment, const TPathProbe &probe)
+{
+    const QStringList entries = platformEntries(environment);
+    if (entries.isEmpty() || !std::all_of(entries.begin(), entries.end(), isWayland)
+        || reachesCompositor(environment, probe))
+        return {};
+    const std::optional<QString> socket = compositorSocket(environment, probe);
+    if (!socket) {
+        return QStringLiteral("QT_QPA_PLATFORM asks for Wayland, and no compositor can be "
+                              "reached without a runtime folder of the user's own "
+                              "(XDG_RUNTIME_DIR); set QT_QPA_PLATFORM to xcb for X11");
+    }
+    return QStringLiteral("QT_QPA_PLATFORM asks for Wayland, and no compositor listens at "
+                          "\"%1\"; start one, or set QT_QPA_PLATFORM to xcb for X11")
+        .arg(escapedLine(*socket));
 }
 
 bool isAboutTheMissingRuntimeFolder(const QString &message)

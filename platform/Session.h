@@ -35,7 +35,8 @@ struct TProcessLimits
 };
 
 // For the program's whole life. On a Wayland desktop that offers X11, X11 is asked for: there
-// the program places its windows itself. Of a D-Bus address, for the session's bus and for the
+// the program places its windows itself; and where no Wayland compositor can be reached, Qt is
+// kept from trying Wayland before X11. Of a D-Bus address, for the session's bus and for the
 // accessibility bus, only the entries that D-Bus connects to without launching a bus or running
 // a program are kept, and a unix: path only where it is the user's own socket; where none is
 // left, D-Bus is kept from launching a session bus, and a process with it, for Qt's
@@ -55,6 +56,15 @@ QList<TEnvironmentChange> startChanges(const QProcessEnvironment &environment,
 // files or on the stack too low for Qt to start, or a scale that would leave every window
 // unseen.
 QString sessionRefusal(const QProcessEnvironment &environment, const TProcessLimits &limits);
+
+// Why the program cannot work where Qt is to try Wayland alone, in one line; empty where it
+// can. Without a compositor's socket, the Wayland client library would say so in words of its
+// own, and Qt then that its plugin failed.
+QString waylandRefusal(const QProcessEnvironment &environment, const TPathProbe &probe);
+
+// A text from the environment or another process, as one line of readable characters: others,
+// line breaks among them, as escapes; and when long, its start.
+QString escapedLine(const QString &text);
 
 // Whether a message of Qt's is about the runtime folder that startChanges kept it from making.
 bool isAboutTheMissingRuntimeFolder(const QString &message);

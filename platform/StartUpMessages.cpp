@@ -37,25 +37,6 @@ QString availablePlugins(const QString &fatalText)
     return list.match(fatalText).captured(1);
 }
 
-// A text from the environment or another process, as one line of readable characters: others,
-// line breaks among them, as escapes; and when long, its start.
-QString shown(const QString &text)
-{
-    constexpr qsizetype longest = 80;
-    QString shown;
-    for (const QChar character : text.left(longest)) {
-        if (character == QLatin1Char('"') || character == QLatin1Char('\\'))
-            shown += QLatin1Char('\\') + character;
-        else if (character.isPrint())
-            shown += character;
-        else
-            shown += QStringLiteral("\\u%1").arg(character.unicode(), 4, 16, QLatin1Char('0'));
-    }
-    if (text.size() > longest)
-        shown += QStringLiteral("... (%1 characters)").arg(text.size());
-    return shown;
-}
-
 bool isAboutAuthorization(const QString &refusal)
 {
     return refusal.contains(QLatin1String("uthoriz"))
@@ -72,18 +53,18 @@ QString displayFailureText(const QString &display, const TXServerAnswer &answer)
         if (isAboutAuthorization(answer.refusal)) {
             return QStringLiteral("the X server of the display \"%1\" refused authorization; "
                                   "set XAUTHORITY to its authority file")
-                .arg(shown(display));
+                .arg(escapedLine(display));
         }
         return QStringLiteral("the X server of the display \"%1\" refused the connection: %2")
-            .arg(shown(display), shown(answer.refusal));
+            .arg(escapedLine(display), escapedLine(answer.refusal));
     case TXServerAnswer::Silent:
         return QStringLiteral("the X server of the display \"%1\" does not answer")
-            .arg(shown(display));
+            .arg(escapedLine(display));
     case TXServerAnswer::Accepted:
         if (answer.screen >= answer.screens) {
             return QStringLiteral("the X server of the display \"%1\" has no screen %2; its "
                                   "screens are numbered from 0 to %3")
-                .arg(shown(display))
+                .arg(escapedLine(display))
                 .arg(answer.screen)
                 .arg(answer.screens - 1);
         }
@@ -103,18 +84,18 @@ QString startFailureText(const QList<TQtMessage> &said, const QString &fatalText
         if (!serverRefusal.isEmpty())
             return displayFailureText(display, {TXServerAnswer::Refused, serverRefusal});
         return QStringLiteral("cannot open the display \"%1\"; set DISPLAY to a running X server")
-            .arg(shown(display));
+            .arg(escapedLine(display));
     }
     if (const TQtMessage *missing = firstSaid(
             said, "qt.qpa.plugin", QLatin1StringView("Could not find the Qt platform plugin"))) {
         return QStringLiteral(
                    "Qt has no platform plugin \"%1\" (set in QT_QPA_PLATFORM); it has: %2")
-            .arg(shown(quotedName(missing->text)), availablePlugins(fatalText));
+            .arg(escapedLine(quotedName(missing->text)), availablePlugins(fatalText));
     }
     if (const TQtMessage *failed = firstSaid(
             said, "qt.qpa.plugin", QLatin1StringView("Could not load the Qt platform plugin"))) {
         return QStringLiteral("Qt's platform plugin \"%1\" could not be loaded")
-            .arg(shown(quotedName(failed->text)));
+            .arg(escapedLine(quotedName(failed->text)));
     }
     return QStringLiteral("Qt could not start: ") + fatalText.section(QLatin1Char('\n'), 0, 0);
 }
@@ -166,7 +147,7 @@ void TStartUpMessages::afterStart(QtMsgType type, const QMessageLogContext &cont
     if (text.startsWith(QLatin1String("The X11 connection broke"))) {
         const QString lost =
             QStringLiteral("the connection to the X server of the display \"%1\" was lost")
-                .arg(shown(qEnvironmentVariable("DISPLAY")));
+                .arg(escapedLine(qEnvironmentVariable("DISPLAY")));
         exitSaying(lost.toLocal8Bit().constData());
     }
     previousHandler(type, context, text);

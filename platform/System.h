@@ -132,8 +132,8 @@ bool dataAvailable(std::size_t bytes);
 
 // Applies the session's changes (sessionChanges, startChanges) to the program's own environment
 // for Qt's start, and takes back those meant for the start alone when it goes out of scope; a
-// session the program cannot work in (sessionRefusal, under the process's limits) ends it with
-// exit code 1 and one line saying why.
+// session the program cannot work in (sessionRefusal, under the process's limits, and on Linux
+// waylandRefusal) ends it with exit code 1 and one line saying why.
 class TQtStartEnvironment
 {
 public:

@@ -59,8 +59,10 @@ quint64 softLimit(int resource)
 TQtStartEnvironment::TQtStartEnvironment()
 {
     const QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    const QString refusal =
+    QString refusal =
         sessionRefusal(environment, {softLimit(RLIMIT_NOFILE), softLimit(RLIMIT_STACK)});
+    if (refusal.isEmpty())
+        refusal = waylandRefusal(environment, kindOnDisk);
     if (!refusal.isEmpty())
         exitSaying(refusal.toLocal8Bit().constData());
     for (const TEnvironmentChange &change : sessionChanges(environment, kindOnDisk))

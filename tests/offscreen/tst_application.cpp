@@ -80,6 +80,15 @@ int createBrokenForm()
     return 0;
 }
 
+// Text as a program writes it to a standard stream, in the system's own line ends.
+QByteArray asWritten(QByteArray text)
+{
+#ifdef Q_OS_WIN
+    text.replace("\n", "\r\n");
+#endif
+    return text;
+}
+
 } // namespace
 
 class tst_Application : public QObject
@@ -131,14 +140,13 @@ void tst_Application::windowThatCannotBeCreatedEndsTheProgram()
     QProcess child;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(childModeVariable, "1");
-    environment.insert("QT_QPA_PLATFORM", "offscreen");
     child.setProcessEnvironment(environment);
     child.start(QCoreApplication::applicationFilePath(), {});
     QVERIFY(child.waitForFinished(30000));
     QCOMPARE(child.exitStatus(), QProcess::NormalExit);
     QCOMPARE(child.exitCode(), 1);
     QCOMPARE(child.readAllStandardOutput(),
-             "Application Error\nThe window has no handler for the control Button1.\n");
+             asWritten("Application Error\nThe window has no handler for the control Button1.\n"));
 }
 
 void tst_Application::failedStartIsSaidInOneLine_data()
@@ -172,6 +180,12 @@ void tst_Application::failedStartIsSaidInOneLine()
     QFETCH(QString, display);
     QFETCH(QString, platform);
     QFETCH(QString, said);
+#ifdef Q_OS_WIN
+    // Qt on Windows opens no display, and says that it has no such platform in a box of its
+    // own before the program can say it in a line.
+    QSKIP(platform.isEmpty() ? "a display is named on Linux alone"
+                             : "Qt on Windows shows its own box first");
+#endif
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
         environment.remove(name);
@@ -218,7 +232,7 @@ void tst_Application::versionAndUsageNeedNoDisplay()
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
     QCOMPARE(program.exitCode(), 0);
     QCOMPARE(program.readAllStandardError(), QByteArray());
-    QVERIFY(QString::fromUtf8(program.readAllStandardOutput()).startsWith(printed));
+    QVERIFY(program.readAllStandardOutput().startsWith(asWritten(printed.toUtf8())));
 }
 
 // The reasons a display at hand cannot bring about.

@@ -12,6 +12,7 @@
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStyle>
+#include <QStyleHints>
 #include <QStyleOptionComboBox>
 #include <QTest>
 #include <QTextLayout>
@@ -125,6 +126,8 @@ private slots:
     void entryMenuIsInTheDesktopFont();
     void fieldsTakeTextOfAnyLength_data();
     void fieldsTakeTextOfAnyLength();
+    void pastedTextIsKeptWholeAndEditable_data();
+    void pastedTextIsKeptWholeAndEditable();
 
 private:
     std::unique_ptr<ProgramWindows> windows;
@@ -549,6 +552,9 @@ void tst_MainWindow::selectorShowsItsArrowInEveryStyle_data()
     QTest::newRow("Adwaita-Dark, light on dark") << "Adwaita-Dark";
     QTest::newRow("Adwaita-HighContrast") << "Adwaita-HighContrast";
     QTest::newRow("Adwaita-HighContrastInverse, light on dark") << "Adwaita-HighContrastInverse";
+#ifdef Q_OS_WIN
+    QTest::newRow("Windows Vista, the system's own") << "windowsvista";
+#endif
 }
 
 // At its designed height, the selector's arrow is drawn where the style places it: seen as ink,
@@ -556,6 +562,10 @@ void tst_MainWindow::selectorShowsItsArrowInEveryStyle_data()
 void tst_MainWindow::selectorShowsItsArrowInEveryStyle()
 {
     QFETCH(QString, styleName);
+#ifdef Q_OS_WIN
+    if (styleName.startsWith("Adwaita"))
+        QSKIP("Adwaita's styles come with the Linux desktops that use them");
+#endif
     const QString styleBefore = QApplication::style()->name();
     const auto restoreStyle = qScopeGuard([&] { QApplication::setStyle(styleBefore); });
     QVERIFY2(QApplication::setStyle(styleName), qPrintable(styleName + " is not installed"));
@@ -647,6 +657,54 @@ void tst_MainWindow::fieldsTakeTextOfAnyLength()
     edit->selectAll();
     edit->insert(longText);
     QCOMPARE(edit->text(), longText);
+}
+
+void tst_MainWindow::pastedTextIsKeptWholeAndEditable_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<int>("length");
+    QTest::addColumn<bool>("caretBlinks");
+    // clang-format off
+    QTest::newRow("a dimension in an entry")     << "Edit1"     << 6      << true;
+    QTest::newRow("a long text in an entry")     << "Edit1"     << 200000 << false;
+    QTest::newRow("a long text in the last one") << "Edit5"     << 200000 << false;
+    QTest::newRow("a long text in the selector") << "ComboBox1" << 200000 << false;
+    // clang-format on
+}
+
+// Pasted as a person pastes, with Ctrl+V to the window, then typed into at both ends. Where
+// the text is long, the caret stays shown rather than blinking, as each blink would lay out
+// the whole text again, and it blinks again once the focus has left.
+void tst_MainWindow::pastedTextIsKeptWholeAndEditable()
+{
+    QFETCH(QString, field);
+    QFETCH(int, length);
+    QFETCH(bool, caretBlinks);
+    QWidget *control = controlNamed(field);
+    auto *comboBox = qobject_cast<QComboBox *>(control);
+    QLineEdit *edit = comboBox ? comboBox->lineEdit() : qobject_cast<QLineEdit *>(control);
+    const int flashTime = QGuiApplication::styleHints()->cursorFlashTime();
+    QVERIFY(flashTime > 0);
+    QString pasted = QStringLiteral("1219 x 914 mm, ").repeated(length / 15 + 1);
+    pasted.truncate(length);
+    QGuiApplication::clipboard()->setText(pasted);
+    control->setFocus(Qt::TabFocusReason);
+    QWindow *window = Form1->windowHandle();
+    QTest::keyClick(window, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(edit->text(), pasted);
+    QTest::keyClick(window, Qt::Key_Home);
+    QTest::keyClick(window, Qt::Key_A);
+    QTest::keyClick(window, Qt::Key_End);
+    QTest::keyClick(window, Qt::Key_Z);
+    QCOMPARE(edit->text(), QLatin1Char('a') + pasted + QLatin1Char('z'));
+
+    QCoreApplication::processEvents();
+    EventCounter paints(edit, QEvent::Paint);
+    QTest::qWait(3 * flashTime);
+    QCOMPARE(paints.count > 0, caretBlinks);
+    QTest::keyClick(window, Qt::Key_Tab);
+    QVERIFY(!edit->hasFocus());
+    QCOMPARE(QGuiApplication::styleHints()->cursorFlashTime(), flashTime);
 }
 
 QTEST_MAIN(tst_MainWindow)

@@ -99,6 +99,12 @@ void tst_Scaling::faceForAFamilyName()
     QFETCH(QString, name);
     QFETCH(bool, bold);
     QFETCH(QString, face);
+#ifdef Q_OS_WIN
+    // Windows keeps the name asked for and substitutes inside its own font mapper; another
+    // name, another case or a metric alias for it is fontconfig's answer, on Linux alone.
+    if (face != name)
+        QSKIP("the family is renamed by fontconfig, which Windows does not have");
+#endif
     const QFont font =
         toQFont({.Name = name, .Height = -16, .Style = bold ? fsBold : TFontStyles()});
     QCOMPARE(font.family(), face);

@@ -80,6 +80,8 @@ private slots:
     void startChanges();
     void sessionRefusal_data();
     void sessionRefusal();
+    void waylandRefusal_data();
+    void waylandRefusal();
 };
 
 void tst_Session::sessionChanges_data()
@@ -96,9 +98,29 @@ void tst_Session::sessionChanges_data()
     QTest::newRow("a platform the user chose is kept")
         << QStringList{"DISPLAY=:0", "QT_QPA_PLATFORM=wayland", bus}
         << QStringList{busSocket} << QStringList();
-    QTest::newRow("no X display: nothing asked for")
-        << QStringList{"WAYLAND_DISPLAY=wayland-0", bus}
+    QTest::newRow("no X display, a compositor: Qt's choice kept")
+        << QStringList{"WAYLAND_DISPLAY=wayland-0", runtime, bus}
+        << QStringList{"/run/user/1000 (private folder)", "/run/user/1000/wayland-0 (socket)", busSocket}
+        << QStringList();
+    QTest::newRow("no X display, no compositor: X11 rather than Wayland first")
+        << QStringList{"XDG_SESSION_TYPE=wayland", "WAYLAND_DISPLAY=wayland-0", runtime, bus}
+        << QStringList{"/run/user/1000 (private folder)", busSocket} << QStringList{"QT_QPA_PLATFORM=xcb"};
+    QTest::newRow("Wayland then X11, no compositor: X11 alone")
+        << QStringList{"QT_QPA_PLATFORM=wayland;xcb", runtime, bus}
+        << QStringList{"/run/user/1000 (private folder)", busSocket} << QStringList{"QT_QPA_PLATFORM=xcb"};
+    QTest::newRow("every Wayland kind dropped, the rest in order")
+        << QStringList{"QT_QPA_PLATFORM=wayland-egl;offscreen;wayland:option;xcb", bus}
+        << QStringList{busSocket} << QStringList{"QT_QPA_PLATFORM=offscreen;xcb"};
+    QTest::newRow("Wayland then X11, a compositor: kept")
+        << QStringList{"QT_QPA_PLATFORM=wayland;xcb", "WAYLAND_DISPLAY=/tmp/compositor", bus}
+        << QStringList{"/tmp/compositor (socket)", busSocket} << QStringList();
+    QTest::newRow("Wayland then X11, a compositor's socket handed over: kept")
+        << QStringList{"QT_QPA_PLATFORM=wayland;xcb", "WAYLAND_SOCKET=5", bus}
         << QStringList{busSocket} << QStringList();
+    QTest::newRow("Wayland then X11, a compositor of a runtime folder not the user's: X11 alone")
+        << QStringList{"QT_QPA_PLATFORM=wayland;xcb", "XDG_RUNTIME_DIR=/run/user/1001", bus}
+        << QStringList{"/run/user/1001 (another user's folder)", "/run/user/1001/wayland-0 (socket)", busSocket}
+        << QStringList{"QT_QPA_PLATFORM=xcb"};
     QTest::newRow("a bus in the runtime folder, without an address: used")
         << QStringList{"QT_QPA_PLATFORM=xcb", runtime}
         << QStringList{"/run/user/1000", busSocket} << QStringList();
@@ -260,6 +282,77 @@ void tst_Session::sessionRefusal()
     const quint64 stackBytes =
         stackKiB == std::numeric_limits<quint64>::max() ? stackKiB : stackKiB * 1024;
     QCOMPARE(::sessionRefusal(environmentOf(environment), {openFiles, stackBytes}), refusal);
+}
+
+void tst_Session::waylandRefusal_data()
+{
+    QTest::addColumn<QStringList>("environment");
+    QTest::addColumn<QStringList>("existing"); // as in the changes' tables
+    QTest::addColumn<QString>("refusal");
+    const QString runtime = "XDG_RUNTIME_DIR=/run/user/1000";
+    const QString folder = "/run/user/1000 (private folder)";
+    const QString noRuntimeFolder = "QT_QPA_PLATFORM asks for Wayland, and no compositor can be "
+                                    "reached without a runtime folder of the user's own "
+                                    "(XDG_RUNTIME_DIR); set QT_QPA_PLATFORM to xcb for X11";
+    const QString noCompositor = "QT_QPA_PLATFORM asks for Wayland, and no compositor listens at "
+                                 "\"%1\"; start one, or set QT_QPA_PLATFORM to xcb for X11";
+    // clang-format off
+    QTest::newRow("the compositor's socket in the runtime folder")
+        << QStringList{"QT_QPA_PLATFORM=wayland", runtime, "WAYLAND_DISPLAY=wayland-1"}
+        << QStringList{folder, "/run/user/1000/wayland-1 (socket)"} << QString();
+    QTest::newRow("wayland-0 when no name is given")
+        << QStringList{"QT_QPA_PLATFORM=wayland", runtime}
+        << QStringList{folder, "/run/user/1000/wayland-0 (socket)"} << QString();
+    QTest::newRow("a socket handed over")
+        << QStringList{"QT_QPA_PLATFORM=wayland", "WAYLAND_SOCKET=5"} << QStringList() << QString();
+    QTest::newRow("a socket named by its path, no runtime folder")
+        << QStringList{"QT_QPA_PLATFORM=wayland", "WAYLAND_DISPLAY=/tmp/compositor"}
+        << QStringList{"/tmp/compositor (socket)"} << QString();
+    QTest::newRow("no socket in the runtime folder")
+        << QStringList{"QT_QPA_PLATFORM=wayland", runtime} << QStringList{folder}
+        << noCompositor.arg("/run/user/1000/wayland-0");
+    QTest::newRow("a name that names nothing")
+        << QStringList{"QT_QPA_PLATFORM=wayland", runtime, "WAYLAND_DISPLAY=nothing"}
+        << QStringList{folder, "/run/user/1000/wayland-0 (socket)"}
+        << noCompositor.arg("/run/user/1000/nothing");
+    QTest::newRow("an empty name: the runtime folder itself")
+        << QStringList{"QT_QPA_PLATFORM=wayland", runtime, "WAYLAND_DISPLAY="}
+        << QStringList{folder, "/run/user/1000/wayland-0 (socket)"}
+        << noCompositor.arg("/run/user/1000/");
+    QTest::newRow("a path to a regular file")
+        << QStringList{"QT_QPA_PLATFORM=wayland", "WAYLAND_DISPLAY=/tmp/compositor"}
+        << QStringList{"/tmp/compositor (file)"} << noCompositor.arg("/tmp/compositor");
+    QTest::newRow("a path with an escape sequence: shown escaped")
+        << QStringList{"QT_QPA_PLATFORM=wayland", "WAYLAND_DISPLAY=/tmp/\x1b[31m\"x"}
+        << QStringList() << noCompositor.arg("/tmp/\\u001b[31m\\\"x");
+    QTest::newRow("no runtime folder")
+        << QStringList{"QT_QPA_PLATFORM=wayland"} << QStringList() << noRuntimeFolder;
+    QTest::newRow("a runtime folder not the user's own, its socket there")
+        << QStringList{"QT_QPA_PLATFORM=wayland", "XDG_RUNTIME_DIR=/run/user/1001"}
+        << QStringList{"/run/user/1001 (another user's folder)", "/run/user/1001/wayland-0 (socket)"}
+        << noRuntimeFolder;
+    QTest::newRow("the EGL kind alone, no compositor")
+        << QStringList{"QT_QPA_PLATFORM=wayland-egl", runtime} << QStringList{folder}
+        << noCompositor.arg("/run/user/1000/wayland-0");
+    QTest::newRow("two Wayland kinds, no compositor")
+        << QStringList{"QT_QPA_PLATFORM=wayland-egl;wayland", runtime} << QStringList{folder}
+        << noCompositor.arg("/run/user/1000/wayland-0");
+    QTest::newRow("Wayland then X11, no compositor: X11 is tried")
+        << QStringList{"QT_QPA_PLATFORM=wayland;xcb", runtime} << QStringList{folder} << QString();
+    QTest::newRow("X11 asked for")
+        << QStringList{"QT_QPA_PLATFORM=xcb"} << QStringList() << QString();
+    QTest::newRow("nothing asked for")
+        << QStringList{"XDG_SESSION_TYPE=wayland"} << QStringList() << QString();
+    // clang-format on
+}
+
+void tst_Session::waylandRefusal()
+{
+    QFETCH(QStringList, environment);
+    QFETCH(QStringList, existing);
+    QFETCH(QString, refusal);
+    const auto probe = [&existing](const QString &path) { return kindIn(existing, path); };
+    QCOMPARE(::waylandRefusal(environmentOf(environment), probe), refusal);
 }
 
 QTEST_APPLESS_MAIN(tst_Session)

@@ -1,7 +1,7 @@
 // The program started where it cannot work: on an X server that takes only the clients that
 // bring its authorization, without it; on a screen the server lacks; on a server that takes the
 // connection and never answers; with a scale that would show nothing, or a platform named with
-// escape sequences. Each time it ends within seconds with exit code 1, and the one line on
+// escape sequences; on Wayland where no compositor runs. Each time it ends within seconds with exit code 1, and the one line on
 // standard error is its own and says why, the display's and the platform's names escaped:
 // nothing from the X library before it. And where the X server ends under it, it says so in a
 // line of its own.
@@ -125,17 +125,23 @@ void tst_StartFailures::cleanupTestCase()
 
 void tst_StartFailures::saysWhyInOneLine_data()
 {
-    QTest::addColumn<bool>("silent");          // on the server that never answers
-    QTest::addColumn<QString>("screen");       // after the display's number: ".7"
-    QTest::addColumn<QString>("authority");    // the file XAUTHORITY names, in the test's folder
-    QTest::addColumn<QStringList>("settings"); // more of the environment, "NAME=value"
-    // What the program says, but for its name and the display's, %1.
+    QTest::addColumn<bool>("silent");       // on the server that never answers
+    QTest::addColumn<QString>("screen");    // after the display's number: ".7"
+    QTest::addColumn<QString>("authority"); // the file XAUTHORITY names, in the test's folder
+    // More of the environment, "NAME=value"; %2 in a value is the test's folder, the user's own.
+    QTest::addColumn<QStringList>("settings");
+    // What the program says, but for its name; the display's name is %1, the test's folder %2.
     QTest::addColumn<QString>("line");
     // Or, where the line goes on with what the machine has, how it starts.
     QTest::addColumn<QString>("lineStart");
 
     const QString refused = QStringLiteral("the X server of the display \"%1\" refused "
                                            "authorization; set XAUTHORITY to its authority file");
+    const auto noCompositor = [](const QString &socket) {
+        return QStringLiteral(
+                   "QT_QPA_PLATFORM asks for Wayland, and no compositor listens at \"%2/")
+            + socket + QStringLiteral("\"; start one, or set QT_QPA_PLATFORM to xcb for X11");
+    };
     // clang-format off
     QTest::newRow("an authority file that is missing")
         << false << "" << "missing" << QStringList() << refused << "";
@@ -162,6 +168,17 @@ void tst_StartFailures::saysWhyInOneLine_data()
     QTest::newRow("a platform named at length")
         << false << "" << "right cookie" << QStringList{"QT_QPA_PLATFORM=" + QString(5000, 'w')}
         << "" << "Qt has no platform plugin \"" + QString(80, 'w') + "... (5000 characters)\"";
+    QTest::newRow("Wayland with no compositor in the runtime folder")
+        << false << "" << "right cookie" << QStringList{"QT_QPA_PLATFORM=wayland", "XDG_RUNTIME_DIR=%2"}
+        << noCompositor("wayland-0") << "";
+    QTest::newRow("Wayland with a compositor's name that names nothing")
+        << false << "" << "right cookie"
+        << QStringList{"QT_QPA_PLATFORM=wayland", "XDG_RUNTIME_DIR=%2", "WAYLAND_DISPLAY=nothing here"}
+        << noCompositor("nothing here") << "";
+    QTest::newRow("Wayland without a runtime folder")
+        << false << "" << "right cookie" << QStringList{"QT_QPA_PLATFORM=wayland", "XDG_RUNTIME_DIR="}
+        << "QT_QPA_PLATFORM asks for Wayland, and no compositor can be reached without a runtime "
+           "folder of the user's own (XDG_RUNTIME_DIR); set QT_QPA_PLATFORM to xcb for X11" << "";
     // clang-format on
 }
 
@@ -177,7 +194,7 @@ void tst_StartFailures::saysWhyInOneLine()
     QProcessEnvironment environment = environmentFor(shownDisplay, work.filePath(authority));
     for (const QString &setting : settings)
         environment.insert(setting.section(QLatin1Char('='), 0, 0),
-                           setting.section(QLatin1Char('='), 1));
+                           setting.section(QLatin1Char('='), 1).replace("%2", work.path()));
     QProcess program;
     program.setProcessEnvironment(environment);
     QElapsedTimer sinceStart;
@@ -196,7 +213,9 @@ void tst_StartFailures::saysWhyInOneLine()
     const QString said = QString::fromLocal8Bit(program.readAllStandardError());
     QCOMPARE(said.count(QLatin1Char('\n')), 1);
     if (lineStart.isEmpty())
-        QCOMPARE(said, QStringLiteral("morvalen: ") + line.arg(shownDisplay) + '\n');
+        QCOMPARE(said,
+                 QStringLiteral("morvalen: ")
+                     + QString(line).replace("%1", shownDisplay).replace("%2", work.path()) + '\n');
     else
         QVERIFY2(said.startsWith(QStringLiteral("morvalen: ") + lineStart), qPrintable(said));
 }

@@ -2,7 +2,8 @@
 // ways: it opens over the main window, wholly on the screen, at its table's size to the pixel at
 // any scale, reopens where it was left, never has a taskbar button of its own, offers no maximise
 // box, as its size is fixed to its table, and comes back to whoever turns to the main window it
-// holds up. A main window made larger than its layout shows its face colour beyond it.
+// holds up; however fast it is opened and closed, the focus comes back to the button. A main
+// window made larger than its layout shows its face colour beyond it.
 #include "programondisplay.h"
 #include "windowdefinitions.h"
 #include "x11display.h"
@@ -51,6 +52,7 @@ private slots:
     void minimizedResultsComesBackWhenTheMainWindowIsTurnedTo();
     void mainWindowLargerThanItsLayoutShowsItsFace_data();
     void mainWindowLargerThanItsLayoutShowsItsFace();
+    void focusComesBackAfterEveryClosing();
 
 private:
     // Each window manager at 100 % (the tiling one where asked for), and those that are given a
@@ -370,6 +372,30 @@ void tst_WindowManagers::mainWindowLargerThanItsLayoutShowsItsFace()
                                         .arg(QColor(face).name())));
             }
         }
+    }
+}
+
+// Opened with Return and closed with Alt+F4, 400 times, each as soon as the window manager has
+// made the other window active: Return opens the Results window again only where the button has
+// the focus once more.
+void tst_WindowManagers::focusComesBackAfterEveryClosing()
+{
+    startUnder(u"openbox"_s);
+    if (QTest::currentTestFailed())
+        return;
+    QTRY_COMPARE_WITH_TIMEOUT(display->activeWindow(), mainWindow, timeoutMs);
+    for (int cycle = 1; cycle <= 400; ++cycle) {
+        display->pressKeys({u"Return"_s});
+        QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         const WindowId active = display->activeWindow();
+                         return active != 0 && active != mainWindow;
+                     },
+                     timeoutMs),
+                 qPrintable(u"Return opened no Results window at cycle %1"_s.arg(cycle)));
+        display->pressKeys({u"alt+F4"_s});
+        QVERIFY2(QTest::qWaitFor([&] { return display->activeWindow() == mainWindow; }, timeoutMs),
+                 qPrintable(u"the main window was not active again at cycle %1"_s.arg(cycle)));
     }
 }
 
