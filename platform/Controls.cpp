@@ -54,7 +54,7 @@ void TLabel::layOutText()
     textLayout.setFont(font());
     textLayout.setText(text());
     textLayout.setTextOption(option);
-    const int lineHeight = textLineHeight(font());
+    lineHeight = textLineHeight(font());
     int lines = 0;
     textLayout.beginLayout();
     for (QTextLine line = textLayout.createLine(); line.isValid(); line = textLayout.createLine()) {
@@ -70,7 +70,7 @@ void TLabel::adjustSizeToText()
 {
     // A laid-out text has at least one line, even when empty.
     const int textWidth = wordWrap() ? width() : qRound(textLayout.lineAt(0).horizontalAdvance());
-    resize(textWidth, textLayout.lineCount() * textLineHeight(font()));
+    resize(textWidth, textLayout.lineCount() * lineHeight);
 }
 
 void TLabel::changeEvent(QEvent *event)
@@ -95,7 +95,10 @@ void TLabel::paintEvent(QPaintEvent *)
     // A single line is centred by hand: only wrapped lines have a width to centre in.
     const qreal left =
         !wordWrap() && alignment().testFlag(Qt::AlignHCenter) ? (width() - lineWidth) / 2 : 0;
-    textLayout.draw(&painter, QPointF(left, 0));
+    // Given less room than its lines take, a text shows the lines that fit whole, never one cut
+    // through its descenders.
+    for (int line = 0; line < textLayout.lineCount() && (line + 1) * lineHeight <= height(); ++line)
+        textLayout.lineAt(line).draw(&painter, QPointF(left, 0));
 }
 
 TImage::TImage(QWidget *parent)

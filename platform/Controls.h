@@ -38,6 +38,7 @@ private:
     void adjustSizeToText();
 
     QTextLayout textLayout;
+    int lineHeight = 0;
 };
 
 // A picture area of its picture's size, times the window's layout scale, that decodes only the

@@ -14,6 +14,7 @@
 #include <QWindow>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <stdexcept>
 #include <utility>
 
@@ -300,11 +301,15 @@ TModalResult TForm::ShowModal()
     return modalResult;
 }
 
-QMargins TForm::knownOrOwnersFrameMargins() const
+QMargins TForm::frameBeforeShowing() const
 {
-    // Before it is framed, a window's frame is best guessed from its owner's.
-    if (const QWindow *handle = windowHandle(); handle && !handle->frameMargins().isNull())
+    // Before it is framed, a window's frame is asked of the window manager, else best guessed
+    // from its owner's.
+    QWindow *handle = windowHandle();
+    if (!handle->frameMargins().isNull())
         return handle->frameMargins();
+    if (const std::optional<QMargins> extents = requestFrameExtents(handle))
+        return *extents / handle->devicePixelRatio();
     if (const QWidget *owner = parentWidget(); owner && owner->windowHandle())
         return owner->windowHandle()->frameMargins();
     return {};
@@ -312,7 +317,10 @@ QMargins TForm::knownOrOwnersFrameMargins() const
 
 void TForm::placeForShowing(const QMargins &frame, bool firstShowing)
 {
-    const QSize outer = size().grownBy(frame);
+    // A window of fixed size is placed at that size, whatever size the window manager gave it
+    // as it mapped it (jwm maximises some).
+    const QSize client = definition.AutoSize ? minimumSize() : size();
+    const QSize outer = client.grownBy(frame);
     const QWidget *owner = parentWidget() ? parentWidget()->window() : nullptr;
     const QPoint frameOffset(frame.left(), frame.top());
     QPoint place = geometry().topLeft() - frameOffset;
@@ -327,7 +335,10 @@ void TForm::placeForShowing(const QMargins &frame, bool firstShowing)
         place = insideWorkArea(QRect(place, outer), workAreaOf(owner->screen()));
     }
     // Placed by its client area, which means the same to every window manager.
-    setGeometry(QRect(place + frameOffset, size()));
+    setGeometry(QRect(place + frameOffset, client));
+    // Where it was left, to the device pixel, which its device-independent place may miss.
+    if (!firstShowing && lastDevicePlace && place + frameOffset == lastClientPlace)
+        moveClientInDevicePixels(windowHandle(), *lastDevicePlace);
 }
 
 bool TForm::fitWorkArea(const QMargins &frame)
@@ -343,11 +354,26 @@ bool TForm::fitWorkArea(const QMargins &frame)
     return true;
 }
 
+void TForm::cutToWorkArea(const QMargins &frame)
+{
+    // Some window managers (icewm) push a window taller than the work area up until its
+    // bottom fits, its title bar under a panel at the top: the window is cut to fit instead,
+    // and clips its layout, as it does when the user makes it smaller.
+    if (definition.AutoSize)
+        return;
+    const QSize cut = size().boundedTo(workAreaOf(windowHandle()->screen()).size().shrunkBy(frame));
+    if (cut != size())
+        resize(cut);
+}
+
 void TForm::followScreen(QScreen *screen)
 {
     for (const QMetaObject::Connection &connection : screenConnections)
         disconnect(connection);
     screenConnections.clear();
+    // Taken to another screen, the window is no longer where it was placed for showing: it is
+    // fitted where it is, whatever frame it was placed with.
+    placedByAssumedFrame.reset();
     // Qt takes in the screen's new geometry or ratio after telling of the change, and keeps the
     // window's size in device pixels meanwhile: the window is fitted once it has all of it. A new
     // ratio, from new dots per inch, changes the screen's geometry in device-independent pixels.
@@ -361,15 +387,29 @@ void TForm::followScreen(QScreen *screen)
 
 void TForm::fitScreen()
 {
-    // A window is fitted as it is shown, and again once framed; a maximised one fills its
-    // screen, and the window manager gives it its size.
+    // A maximised window fills its screen, and the window manager gives it its size.
     if (!windowHandle()->isExposed()
         || (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)))
         return;
     const QMargins frame = windowHandle()->frameMargins();
-    // On a screen of another ratio, Qt keeps the window's device pixels, not its size.
-    if (!fitWorkArea(frame))
+    // A window that the window manager said it would frame keeps the fit and the place it was
+    // shown with until the frame is there.
+    if (frame.isNull() && !assumedFrame.isNull())
+        return;
+    const bool rescaled = fitWorkArea(frame);
+    // On a screen of another ratio, Qt keeps the window's device pixels, not its size. On the
+    // same one, the window keeps the size the window manager gave it: a tiling one (i3) does not
+    // answer a request for another.
+    const qreal ratio = windowHandle()->devicePixelRatio();
+    if (!rescaled && std::exchange(fittedRatio, ratio) != ratio)
         layOut(layoutScale);
+    cutToWorkArea(frame);
+    // Placed by a frame only assumed, and wrongly: placed again as it was shown, with the real one.
+    if (const std::optional<bool> firstShowing = std::exchange(placedByAssumedFrame, std::nullopt);
+        firstShowing && (rescaled || frame != assumedFrame)) {
+        placeForShowing(frame, *firstShowing);
+        return;
+    }
     const QPoint frameOffset(frame.left(), frame.top());
     const QRect outer(geometry().topLeft() - frameOffset, size().grownBy(frame));
     const QPoint place = insideWorkArea(outer, workAreaOf(windowHandle()->screen()));
@@ -382,17 +422,15 @@ void TForm::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
     if (event->spontaneous())
         return;
-    if (!shownBefore) {
-        prepareNativeWindow();
-        windowHandle()->installEventFilter(this);
-    }
     if (!shownBefore || position == poMainFormCenter) {
-        // An owned window opens on its owner's screen, at that screen's scale.
-        if (const QWidget *owner = parentWidget())
-            windowHandle()->setScreen(owner->window()->screen());
-        assumedFrame = knownOrOwnersFrameMargins();
+        fittedRatio = windowHandle()->devicePixelRatio();
         fitWorkArea(assumedFrame);
+        cutToWorkArea(assumedFrame);
         placeForShowing(assumedFrame, !shownBefore);
+        placedByAssumedFrame = !shownBefore;
+        // Fitted again once the window manager has framed it, at its first expose or, for some
+        // (fluxbox), only as it announces the frame.
+        windowHandle()->installEventFilter(this);
     }
     // An owned window is the main window's; the window manager forgets this with every hiding.
     if (parentWidget())
@@ -412,13 +450,10 @@ void TForm::hideEvent(QHideEvent *event)
 
 bool TForm::eventFilter(QObject *watched, QEvent *event)
 {
-    // Once the window manager has framed the window, the first scale and placement are redone
-    // if the frame they assumed was not the real one.
+    // The window is exposed once Qt has taken the event in.
     if (watched == windowHandle() && event->type() == QEvent::Expose) {
-        const QMargins frame = windowHandle()->frameMargins();
         windowHandle()->removeEventFilter(this);
-        if (fitWorkArea(frame) || frame != assumedFrame)
-            placeForShowing(frame, true);
+        QMetaObject::invokeMethod(this, &TForm::fitScreen, Qt::QueuedConnection);
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -442,14 +477,43 @@ void TForm::closeEvent(QCloseEvent *event)
     emit closed();
 }
 
+void TForm::setVisible(bool visible)
+{
+    if (!visible || isVisible()) {
+        if (!visible && isVisible())
+            lastDevicePlace = clientPlaceInDevicePixels(windowHandle());
+        QWidget::setVisible(visible);
+        return;
+    }
+    prepareNativeWindow();
+    if (!shownBefore || position == poMainFormCenter) {
+        // An owned window opens on its owner's screen, at that screen's scale.
+        if (const QWidget *owner = parentWidget())
+            windowHandle()->setScreen(owner->window()->screen());
+        // Asked of the window manager before it is held.
+        assumedFrame = frameBeforeShowing();
+    }
+    // Qt writes the window's size hints as it maps it, with a resize step at scales such as
+    // 150 %: the window manager reads them once they are exact.
+    const TWindowManagerHold hold;
+    QWidget::setVisible(true);
+    keepSizeHintsExact(windowHandle());
+}
+
 bool TForm::nativeEvent(const QByteArray &eventType, void *message, qintptr *result)
 {
     if (definition.AutoSize && keepFixedSize(windowHandle(), eventType, message, result))
         return true;
-    // Qt drops a request to close a window that a modal window holds up. The user is shown
-    // what holds it up instead: the modal window comes forward, asking for attention.
+    if (isSizeHintsChange(eventType, message))
+        keepSizeHintsExact(windowHandle());
+    // Qt takes the new frame in once this event is handled.
+    if (isFrameExtentsChange(eventType, message))
+        QMetaObject::invokeMethod(this, &TForm::fitScreen, Qt::QueuedConnection);
+    // Qt drops what a person does to a window that a modal window holds up: a click, a key, a
+    // request to close it. The user is shown what holds it up instead: the modal window comes
+    // forward, restored if it was minimised, asking for attention.
     QWidget *modal = QApplication::activeModalWidget();
-    if (modal && modal != this && isCloseRequest(eventType, message)) {
+    if (modal && modal != this && isTurnToWindow(eventType, message)) {
         QApplication::alert(modal);
         modal->setWindowState(modal->windowState() & ~Qt::WindowMinimized);
         modal->raise();

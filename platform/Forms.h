@@ -5,6 +5,7 @@
 
 #include <QMargins>
 #include <QWidget>
+#include <optional>
 #include <vector>
 
 class QAbstractButton;
@@ -59,6 +60,7 @@ protected:
     // that the definition names, so this runs in the constructor of the concrete window.
     void loadDefinition(const TFormDefinition &definition);
 
+    void setVisible(bool visible) override;
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -86,15 +88,18 @@ private:
     // Scales the window's layout down as far as it takes to fit the work area of the screen it
     // is on with this frame, or back up; whether the scale changed.
     bool fitWorkArea(const QMargins &frame);
+    // Makes a window that does not fit even so no larger than its work area with this frame.
+    void cutToWorkArea(const QMargins &frame);
     // Watches the screen the window is now on, and fits the window to it.
     void followScreen(QScreen *screen);
-    // Fits a shown window to the screen it is on, as if it had opened there: its layout scaled
-    // for the screen's ratio and work area, and the window moved wholly inside that work area.
+    // Fits a shown window to the screen it is on and the frame it has, as if it had opened
+    // there: its layout scaled for the screen's ratio and work area, and the window moved
+    // wholly inside that work area. Done whenever any of them changes.
     void fitScreen();
     void bindClick(QAbstractButton *button, const TControlDefinition &definition);
     void orderTabStops(std::vector<std::pair<int, QWidget *>> focusableControls);
     void alignControls();
-    QMargins knownOrOwnersFrameMargins() const;
+    QMargins frameBeforeShowing() const;
     void placeForShowing(const QMargins &frame, bool firstShowing);
 
     TFormDefinition definition;
@@ -102,6 +107,8 @@ private:
     std::vector<std::pair<const TControlDefinition *, QWidget *>> controls;
     int textHeight = TDesignScale::designTextHeight;
     double layoutScale = 1;
+    // The screen's ratio that the window was last fitted at.
+    qreal fittedRatio = 0;
     // The client area at a layout scale of 1.
     QSize sizeAtFullScale;
     TPosition position = poDesigned;
@@ -113,8 +120,13 @@ private:
     bool paintedBefore = false;
     // A window's frame is known only once the window manager has framed it.
     QMargins assumedFrame;
-    // Where the client area was when the window was last hidden.
+    // Set while the window's place was taken with the assumed frame: whether that was for its
+    // first showing.
+    std::optional<bool> placedByAssumedFrame;
+    // Where the client area was when the window was last hidden, and the same in device pixels
+    // where the system says.
     QPoint lastClientPlace;
+    std::optional<QPoint> lastDevicePlace;
     // What the window hears from the screen it is on.
     std::vector<QMetaObject::Connection> screenConnections;
 };

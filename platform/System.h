@@ -8,19 +8,24 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QMargins>
+#include <QPoint>
 #include <QRect>
 #include <QString>
 #include <Qt>
 #include <cstddef>
+#include <optional>
 
 class QScreen;
 class QWindow;
 
 // The window manager (WindowManager.cpp)
 
-// Whether a native event asks its window to close: on X the window manager's WM_DELETE_WINDOW,
-// sent for the close box, the window menu and Alt+F4.
-bool isCloseRequest(const QByteArray &eventType, const void *message);
+// Whether a native event is a person turning to its window: a click or a key in it, its
+// restoring from minimised, or a request to close it (the window manager's WM_DELETE_WINDOW,
+// sent for the close box, the window menu and Alt+F4). Not the window manager giving it the
+// focus, which it does on its own when another window is minimised.
+bool isTurnToWindow(const QByteArray &eventType, const void *message);
 
 // Gives the window manager the window's icon as the application icon's images, each at its own
 // size (_NET_WM_ICON), from which it takes the size it shows. Qt would give it the images
@@ -32,6 +37,48 @@ void setApplicationIcon(QWindow *window);
 // (_NET_WM_STATE_SKIP_TASKBAR and _SKIP_PAGER): the window manager drops a window's states
 // whenever it is hidden, so this is done for every showing.
 void keepOffTaskbar(QWindow *window);
+
+// The frame the window manager will give the window, which is not shown yet, in device pixels:
+// asked for before the window is shown (_NET_REQUEST_FRAME_EXTENTS), so that the window can be
+// fitted to its screen frame included before the window manager places it; none where the
+// window manager does not answer.
+std::optional<QMargins> requestFrameExtents(QWindow *window);
+
+// Makes the size hints that Qt gave the window manager exact at any scale: no resize step, and
+// the minimum size as the base size, so that a window of fixed size gets that size to the
+// pixel. At a scale such as 150 %, Qt asks for sizes in steps of 2 device pixels from a base of
+// -2, and window managers then size a window of fixed size a pixel off, or maximise it. Done
+// after each time Qt writes them; whether they needed it.
+bool keepSizeHintsExact(QWindow *window);
+
+// Keeps the window manager from reading or changing the program's windows while it lives (on
+// X11, a grab of the display), so that what Qt writes for a window as it maps it can be put
+// right before the window manager acts on it. Never held while waiting for the window manager.
+class TWindowManagerHold
+{
+public:
+    TWindowManagerHold();
+    ~TWindowManagerHold();
+    TWindowManagerHold(const TWindowManagerHold &) = delete;
+    TWindowManagerHold &operator=(const TWindowManagerHold &) = delete;
+};
+
+// Where the window's client area is on the screen, in device pixels, as the window manager
+// left it: at scales such as 150 %, a place that no device-independent one gives. None where
+// the system does not say.
+std::optional<QPoint> clientPlaceInDevicePixels(QWindow *window);
+
+// Asks for the window's client area at a place in device pixels, as
+// clientPlaceInDevicePixels gave it.
+void moveClientInDevicePixels(QWindow *window, QPoint place);
+
+// Whether a native event tells that the window manager has set the window's frame
+// (_NET_FRAME_EXTENTS).
+bool isFrameExtentsChange(const QByteArray &eventType, const void *message);
+
+// Whether a native event tells that the window's size hints were written (by Qt, as it does
+// whenever the window's geometry or limits change).
+bool isSizeHintsChange(const QByteArray &eventType, const void *message);
 
 // The frame's boxes for a window whose client area keeps one size: on Windows all of them, the
 // maximise box too, as keepFixedSize answers it; on X all but the maximise box, as window

@@ -6,11 +6,14 @@
 #include "Placement.h"
 #include "ShowState.h"
 
+#include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QThread>
 #include <QWindow>
 #include <QtEndian>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -54,6 +57,35 @@ xcb_get_property_cookie_t askForProperty(xcb_connection_t *connection, xcb_windo
     return xcb_get_property(connection, false, window, property, type, 0, 1024);
 }
 
+xcb_window_t rootWindow(xcb_connection_t *connection)
+{
+    return xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+}
+
+bool windowManagerSupports(xcb_connection_t *connection, xcb_atom_t feature)
+{
+    static const xcb_atom_t supported = internedAtom(connection, "_NET_SUPPORTED");
+    const std::vector<quint32> features = propertyValues(
+        connection, askForProperty(connection, rootWindow(connection), supported, XCB_ATOM_ATOM));
+    return std::find(features.begin(), features.end(), feature) != features.end();
+}
+
+// WM_SIZE_HINTS: flags, then x, y, width, height, the minimum and maximum sizes, the resize
+// step, the aspect ratios, the base size and the gravity, as ICCCM lays them out.
+namespace SizeHints {
+enum : quint32 { minimumSizeGiven = 1 << 4, resizeStepGiven = 1 << 6, baseSizeGiven = 1 << 8 };
+enum Field {
+    flags = 0,
+    minimumWidth = 5,
+    minimumHeight = 6,
+    widthStep = 9,
+    heightStep = 10,
+    baseWidth = 15,
+    baseHeight = 16,
+    count = 18
+};
+} // namespace SizeHints
+
 // The struts of the mapped windows among these, which ask for them on their own
 // (_NET_WM_STRUT_PARTIAL) or as the older whole edges (_NET_WM_STRUT).
 QList<TStrut> strutsOf(xcb_connection_t *connection, const std::vector<xcb_window_t> &windows,
@@ -95,6 +127,25 @@ QList<TStrut> strutsOf(xcb_connection_t *connection, const std::vector<xcb_windo
             {at(0), at(1), at(2), at(3), at(4), at(5), at(6), at(7), at(8), at(9), at(10), at(11)});
     }
     return struts;
+}
+
+// The current desktop's work area as the window manager publishes it (_NET_WORKAREA), in the
+// X server's pixels; empty where it does not.
+QRect desktopWorkAreaOnServer(xcb_connection_t *connection)
+{
+    const xcb_window_t root = rootWindow(connection);
+    static const xcb_atom_t currentDesktop = internedAtom(connection, "_NET_CURRENT_DESKTOP");
+    static const xcb_atom_t workArea = internedAtom(connection, "_NET_WORKAREA");
+    const xcb_get_property_cookie_t currentAsked =
+        askForProperty(connection, root, currentDesktop, XCB_ATOM_CARDINAL);
+    const std::vector<quint32> areas =
+        propertyValues(connection, askForProperty(connection, root, workArea, XCB_ATOM_CARDINAL));
+    const std::vector<quint32> current = propertyValues(connection, currentAsked);
+    const std::size_t first = 4 * std::size_t(current.empty() ? 0 : current[0]);
+    if (first + 4 > areas.size())
+        return {};
+    return QRect(int(areas[first]), int(areas[first + 1]), int(areas[first + 2]),
+                 int(areas[first + 3]));
 }
 
 // The work area of a monitor, in the X server's pixels: the one the window manager publishes for
@@ -171,21 +222,45 @@ std::vector<quint32> netWmIcon(const QList<QImage> &images)
 
 } // namespace
 
-bool isCloseRequest(const QByteArray &eventType, const void *message)
+bool isTurnToWindow(const QByteArray &eventType, const void *message)
 {
     xcb_connection_t *connection = x11Connection();
     if (!connection || eventType != "xcb_generic_event_t")
         return false;
     constexpr uint8_t sentByAnotherClient = 0x80;
     const auto *event = static_cast<const xcb_generic_event_t *>(message);
-    if ((event->response_type & ~sentByAnotherClient) != XCB_CLIENT_MESSAGE)
+    switch (event->response_type & ~sentByAnotherClient) {
+    case XCB_KEY_PRESS:
+    case XCB_BUTTON_PRESS:
+    // Shown again: restored from minimised, by its taskbar button or a window list.
+    case XCB_MAP_NOTIFY:
+        return true;
+    case XCB_GE_GENERIC: {
+        // Qt takes the pointer's buttons through the X input extension.
+        static const uint8_t inputExtension = [connection] {
+            constexpr char name[] = "XInputExtension";
+            xcb_query_extension_reply_t *reply = xcb_query_extension_reply(
+                connection, xcb_query_extension(connection, sizeof name - 1, name), nullptr);
+            const uint8_t opcode = reply && reply->present ? reply->major_opcode : 0;
+            std::free(reply);
+            return opcode;
+        }();
+        constexpr uint16_t inputButtonPress = 4, inputTouchBegin = 18;
+        const auto *generic = static_cast<const xcb_ge_generic_event_t *>(message);
+        return inputExtension != 0 && generic->extension == inputExtension
+            && (generic->event_type == inputButtonPress || generic->event_type == inputTouchBegin);
+    }
+    case XCB_CLIENT_MESSAGE: {
+        // Atoms are the X server's, the same for every connection to it.
+        static const xcb_atom_t protocols = internedAtom(connection, "WM_PROTOCOLS");
+        static const xcb_atom_t deleteWindow = internedAtom(connection, "WM_DELETE_WINDOW");
+        const auto *request = static_cast<const xcb_client_message_event_t *>(message);
+        return request->format == 32 && request->type == protocols
+            && request->data.data32[0] == deleteWindow;
+    }
+    default:
         return false;
-    // Atoms are the X server's, the same for every connection to it.
-    static const xcb_atom_t protocols = internedAtom(connection, "WM_PROTOCOLS");
-    static const xcb_atom_t deleteWindow = internedAtom(connection, "WM_DELETE_WINDOW");
-    const auto *request = static_cast<const xcb_client_message_event_t *>(message);
-    return request->format == 32 && request->type == protocols
-        && request->data.data32[0] == deleteWindow;
+    }
 }
 
 void setApplicationIcon(QWindow *window)
@@ -238,8 +313,7 @@ bool keepFixedSize(QWindow *, const QByteArray &, void *, qintptr *)
 QRect workAreaOf(const QScreen *screen)
 {
     xcb_connection_t *connection = x11Connection();
-    // One monitor's work area is the desktop's, which Qt takes from the window manager.
-    if (!connection || QGuiApplication::screens().size() < 2)
+    if (!connection)
         return screen->availableGeometry();
     // Qt keeps a screen's top-left corner where the X server has it, and divides its size, and
     // any place within it, by the screen's ratio.
@@ -248,11 +322,156 @@ QRect workAreaOf(const QScreen *screen)
     const QPoint origin = geometry.topLeft();
     const QRect monitor(origin,
                         QSize(qRound(geometry.width() * ratio), qRound(geometry.height() * ratio)));
-    const QRect area = monitorWorkAreaOnServer(connection, monitor);
+    // One monitor's work area is the desktop's. Qt rounds it to the nearest device-independent
+    // pixel, which at a ratio such as 125 % can take in part of a panel: it is rounded inwards
+    // here.
+    const QRect area = QGuiApplication::screens().size() < 2
+        ? desktopWorkAreaOnServer(connection) & monitor
+        : monitorWorkAreaOnServer(connection, monitor);
+    if (area.isEmpty())
+        return screen->availableGeometry();
     const QPoint topLeft(origin.x() + int(std::ceil((area.left() - origin.x()) / ratio)),
                          origin.y() + int(std::ceil((area.top() - origin.y()) / ratio)));
     const QPoint pastBottomRight(
         origin.x() + int(std::floor((area.left() + area.width() - origin.x()) / ratio)),
         origin.y() + int(std::floor((area.top() + area.height() - origin.y()) / ratio)));
     return QRect(topLeft, pastBottomRight - QPoint(1, 1)) & geometry;
+}
+
+std::optional<QMargins> requestFrameExtents(QWindow *window)
+{
+    xcb_connection_t *connection = x11Connection();
+    if (!connection || !window)
+        return std::nullopt;
+    static const xcb_atom_t request = internedAtom(connection, "_NET_REQUEST_FRAME_EXTENTS");
+    static const xcb_atom_t extents = internedAtom(connection, "_NET_FRAME_EXTENTS");
+    if (!windowManagerSupports(connection, request))
+        return std::nullopt;
+    const auto id = xcb_window_t(window->winId());
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = id;
+    message.type = request;
+    xcb_send_event(connection, false, rootWindow(connection),
+                   XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                   reinterpret_cast<const char *>(&message));
+    xcb_flush(connection);
+    // The window manager answers by setting the window's _NET_FRAME_EXTENTS, at once unless it
+    // is busy; the program waits a moment for it rather than guess. Some never answer
+    // (fluxbox): the frame is then taken in once the window is framed.
+    constexpr int answerTimeoutMs = 100;
+    const QDeadlineTimer deadline(answerTimeoutMs);
+    do {
+        const std::vector<quint32> sides =
+            propertyValues(connection, askForProperty(connection, id, extents, XCB_ATOM_CARDINAL));
+        // Left, right, top, bottom.
+        if (sides.size() == 4)
+            return QMargins(int(sides[0]), int(sides[2]), int(sides[1]), int(sides[3]));
+        QThread::msleep(2);
+    } while (!deadline.hasExpired());
+    return std::nullopt;
+}
+
+bool keepSizeHintsExact(QWindow *window)
+{
+    xcb_connection_t *connection = x11Connection();
+    if (!connection || !window)
+        return false;
+    const auto id = xcb_window_t(window->winId());
+    std::vector<quint32> hints = propertyValues(
+        connection,
+        askForProperty(connection, id, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS));
+    if (hints.size() < SizeHints::count)
+        return false;
+    std::vector<quint32> exact = hints;
+    exact[SizeHints::flags] &= ~quint32(SizeHints::resizeStepGiven);
+    exact[SizeHints::widthStep] = exact[SizeHints::heightStep] = 0;
+    if (exact[SizeHints::flags] & SizeHints::minimumSizeGiven) {
+        exact[SizeHints::flags] |= SizeHints::baseSizeGiven;
+        exact[SizeHints::baseWidth] = exact[SizeHints::minimumWidth];
+        exact[SizeHints::baseHeight] = exact[SizeHints::minimumHeight];
+    } else {
+        exact[SizeHints::flags] &= ~quint32(SizeHints::baseSizeGiven);
+        exact[SizeHints::baseWidth] = exact[SizeHints::baseHeight] = 0;
+    }
+    if (exact == hints)
+        return false;
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_NORMAL_HINTS,
+                        XCB_ATOM_WM_SIZE_HINTS, 32, uint32_t(exact.size()), exact.data());
+    xcb_flush(connection);
+    return true;
+}
+
+std::optional<QPoint> clientPlaceInDevicePixels(QWindow *window)
+{
+    xcb_connection_t *connection = x11Connection();
+    if (!connection || !window)
+        return std::nullopt;
+    xcb_translate_coordinates_reply_t *reply = xcb_translate_coordinates_reply(
+        connection,
+        xcb_translate_coordinates(connection, xcb_window_t(window->winId()), rootWindow(connection),
+                                  0, 0),
+        nullptr);
+    if (!reply)
+        return std::nullopt;
+    const QPoint place(reply->dst_x, reply->dst_y);
+    std::free(reply);
+    return place;
+}
+
+void moveClientInDevicePixels(QWindow *window, QPoint place)
+{
+    xcb_connection_t *connection = x11Connection();
+    if (!connection || !window)
+        return;
+    const std::array<quint32, 2> values{quint32(place.x()), quint32(place.y())};
+    xcb_configure_window(connection, xcb_window_t(window->winId()),
+                         XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, values.data());
+    xcb_flush(connection);
+}
+
+namespace {
+
+// The property that a native event tells was given a new value; none for other events.
+xcb_atom_t changedProperty(const QByteArray &eventType, const void *message)
+{
+    if (eventType != "xcb_generic_event_t")
+        return XCB_ATOM_NONE;
+    constexpr uint8_t sentByAnotherClient = 0x80;
+    const auto *event = static_cast<const xcb_generic_event_t *>(message);
+    if ((event->response_type & ~sentByAnotherClient) != XCB_PROPERTY_NOTIFY)
+        return XCB_ATOM_NONE;
+    const auto *change = static_cast<const xcb_property_notify_event_t *>(message);
+    return change->state == XCB_PROPERTY_NEW_VALUE ? change->atom : xcb_atom_t(XCB_ATOM_NONE);
+}
+
+} // namespace
+
+bool isFrameExtentsChange(const QByteArray &eventType, const void *message)
+{
+    const xcb_atom_t property = changedProperty(eventType, message);
+    if (property == XCB_ATOM_NONE)
+        return false;
+    static const xcb_atom_t extents = internedAtom(x11Connection(), "_NET_FRAME_EXTENTS");
+    return property == extents;
+}
+
+bool isSizeHintsChange(const QByteArray &eventType, const void *message)
+{
+    return changedProperty(eventType, message) == XCB_ATOM_WM_NORMAL_HINTS;
+}
+
+TWindowManagerHold::TWindowManagerHold()
+{
+    if (xcb_connection_t *connection = x11Connection())
+        xcb_grab_server(connection);
+}
+
+TWindowManagerHold::~TWindowManagerHold()
+{
+    if (xcb_connection_t *connection = x11Connection()) {
+        xcb_ungrab_server(connection);
+        xcb_flush(connection);
+    }
 }

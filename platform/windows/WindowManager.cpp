@@ -7,8 +7,9 @@
 #include <QWindow>
 #include <windows.h>
 
-bool isCloseRequest(const QByteArray &eventType, const void *message)
+bool isTurnToWindow(const QByteArray &eventType, const void *message)
 {
+    // Windows itself brings forward the window that holds up a window clicked or activated.
     if (eventType != "windows_generic_MSG")
         return false;
     const auto *windowMessage = static_cast<const MSG *>(message);
@@ -24,6 +25,42 @@ void keepOffTaskbar(QWindow *)
 {
     // Windows gives no taskbar button to a window that another one owns, as the main window
     // owns every other.
+}
+
+std::optional<QMargins> requestFrameExtents(QWindow *)
+{
+    // Windows frames a window as it is created; Qt knows the frame before the first showing.
+    return std::nullopt;
+}
+
+bool keepSizeHintsExact(QWindow *)
+{
+    // Windows asks the window for its size limits, in its own pixels, as it sizes it.
+    return false;
+}
+
+// Windows takes a window's size limits from the window itself, as it sizes it.
+TWindowManagerHold::TWindowManagerHold() = default;
+TWindowManagerHold::~TWindowManagerHold() = default;
+
+std::optional<QPoint> clientPlaceInDevicePixels(QWindow *)
+{
+    // Qt places a window on Windows in the monitor's own pixels.
+    return std::nullopt;
+}
+
+void moveClientInDevicePixels(QWindow *, QPoint)
+{
+}
+
+bool isFrameExtentsChange(const QByteArray &, const void *)
+{
+    return false;
+}
+
+bool isSizeHintsChange(const QByteArray &, const void *)
+{
+    return false;
 }
 
 Qt::WindowFlags fixedSizeWindowFlags(Qt::WindowFlags flags)

@@ -1,4 +1,5 @@
 // The main window: its controls as defined, the keyboard, the selector and the entries.
+#include "Fonts.h"
 #include "programwindows.h"
 #include "windowdefinitions.h"
 
@@ -100,6 +101,8 @@ private slots:
     void titleFollowsTheWidth();
     void labelLaysOutAgainForANewFontOrWidth_data();
     void labelLaysOutAgainForANewFontOrWidth();
+    void noteShowsWholeLinesOnly_data();
+    void noteShowsWholeLinesOnly();
     void fieldsAreNamedAfterTheirLabels_data();
     void fieldsAreNamedAfterTheirLabels();
 
@@ -257,6 +260,47 @@ void tst_MainWindow::labelLaysOutAgainForANewFontOrWidth()
     const QImage after = grabbed(*changed, newWidth);
     QVERIFY(after != before.copy(0, 0, newWidth, before.height()));
     QCOMPARE(after, grabbed(*fresh, newWidth));
+}
+
+void tst_MainWindow::noteShowsWholeLinesOnly_data()
+{
+    QTest::addColumn<QString>("face");
+    QTest::newRow("Calibri's metrics: every line") << "Carlito";
+    QTest::newRow("a wide stand-in, three lines in the room of two") << "URW Bookman";
+}
+
+// Wrapped in its own room in a face other than designed, the note shows the lines that fit whole,
+// none cut through its descenders by the picture below.
+void tst_MainWindow::noteShowsWholeLinesOnly()
+{
+    QFETCH(QString, face);
+    TLabel *note = Form1->Label2;
+    QFont font = note->font();
+    font.setFamily(face);
+    // Named with its foundry where two provide it.
+    QVERIFY2(QFontInfo(font).family().startsWith(face), qPrintable(QFontInfo(font).family()));
+    note->setFont(font);
+    note->setCaption(note->text());
+
+    const int lineHeight = textLineHeight(font);
+    const int wholeLines = note->height() / lineHeight;
+    QVERIFY(wholeLines >= 1);
+    const QImage painted = note->grab().toImage();
+    const QRgb background = painted.pixel(painted.width() - 1, painted.height() - 1);
+    int lowestInk = -1;
+    for (int y = 0; y < painted.height(); ++y) {
+        for (int x = 0; x < painted.width(); ++x) {
+            if (painted.pixel(x, y) != background)
+                lowestInk = y;
+        }
+    }
+    QVERIFY2(lowestInk >= 0, "nothing drawn");
+    QVERIFY2(lowestInk < wholeLines * lineHeight,
+             qPrintable(QString("ink down to row %1 of %2, %3 whole lines of %4")
+                            .arg(lowestInk)
+                            .arg(note->height())
+                            .arg(wholeLines)
+                            .arg(lineHeight)));
 }
 
 void tst_MainWindow::titleFollowsTheWidth()

@@ -1,12 +1,18 @@
-// The Results window under window managers that frame and unframe windows in their own ways: it
-// reopens where it was left, never has a taskbar button of its own, and offers no maximise box,
-// as its size is fixed to its table; however fast it is opened and closed, the focus comes back
-// to the button.
+// The Results window under window managers that frame, place and unframe windows in their own
+// ways: it opens over the main window, wholly on the screen, at its table's size to the pixel at
+// any scale, reopens where it was left, never has a taskbar button of its own, offers no maximise
+// box, as its size is fixed to its table, and comes back to whoever turns to the main window it
+// holds up; however fast it is opened and closed, the focus comes back to the button. A main
+// window made larger than its layout shows its face colour beyond it.
 #include "programondisplay.h"
+#include "windowdefinitions.h"
 #include "x11display.h"
 #include "xserver.h"
 
+#include <QColor>
+#include <QImage>
 #include <QTest>
+#include <cmath>
 #include <optional>
 
 using namespace Qt::StringLiterals;
@@ -15,6 +21,18 @@ namespace {
 
 constexpr int timeoutMs = 10000;
 
+// The Results window's client area at this scale, as the program asks for it.
+QSize resultsClientSize(qreal ratio)
+{
+    const QSize designed = definedClientSize(Form2Definition);
+    return {qRound(designed.width() * ratio), qRound(designed.height() * ratio)};
+}
+
+QString describe(const QRect &rect)
+{
+    return u"%1,%2 %3x%4"_s.arg(rect.x()).arg(rect.y()).arg(rect.width()).arg(rect.height());
+}
+
 } // namespace
 
 class tst_WindowManagers : public QObject
@@ -22,22 +40,34 @@ class tst_WindowManagers : public QObject
     Q_OBJECT
 private slots:
     void cleanup();
+    void cleanupTestCase();
+    void resultsOpensOverTheMainWindow_data();
+    void resultsOpensOverTheMainWindow();
     void resultsReopensWhereItWasLeft_data();
     void resultsReopensWhereItWasLeft();
     void resultsNeverHasATaskbarButton_data();
     void resultsNeverHasATaskbarButton();
     void resultsOffersNoMaximizeBox();
+    void minimizedResultsComesBackWhenTheMainWindowIsTurnedTo_data();
+    void minimizedResultsComesBackWhenTheMainWindowIsTurnedTo();
+    void mainWindowLargerThanItsLayoutShowsItsFace_data();
+    void mainWindowLargerThanItsLayoutShowsItsFace();
     void focusComesBackAfterEveryClosing();
 
 private:
-    void addWindowManagerRows() const;
-    // Starts the display with this window manager and the program on it, its main window active.
-    void startUnder(const QString &windowManager);
+    // Each window manager at 100 % (the tiling one where asked for), and those that are given a
+    // row of their own at other scales.
+    void addWindowManagerRows(bool withTilingWindowManager,
+                              const QList<std::pair<QString, qreal>> &scaled = {}) const;
+    // Starts the program, its main window shown, on a display with this window manager at this
+    // scale. The display is kept for the rows after it with the same window manager.
+    void startUnder(const QString &windowManager, qreal ratio = 1);
     [[nodiscard]] WindowId openResults() const;
     [[nodiscard]] bool closeResults(WindowId results) const;
 
     std::optional<XServer> server;
     std::optional<X11Display> display;
+    QString serverWindowManager;
     ProgramProcess program;
     WindowId mainWindow = 0;
 };
@@ -46,35 +76,65 @@ void tst_WindowManagers::cleanup()
 {
     program.kill();
     program.waitForFinished();
+    // The next row starts on a display as it found it, or on a display of its own.
+    if (display
+        && !QTest::qWaitFor([&] { return display->visibleWindow(u"Morvalen"_s) == 0; }, timeoutMs))
+        cleanupTestCase();
+}
+
+void tst_WindowManagers::cleanupTestCase()
+{
     display.reset();
     server.reset();
+    serverWindowManager.clear();
 }
 
-void tst_WindowManagers::addWindowManagerRows() const
+void tst_WindowManagers::addWindowManagerRows(bool withTilingWindowManager,
+                                              const QList<std::pair<QString, qreal>> &scaled) const
 {
     QTest::addColumn<QString>("windowManager");
-    QTest::newRow("openbox") << u"openbox"_s;
+    QTest::addColumn<qreal>("ratio");
+    // clang-format off
+    QTest::newRow("openbox") << u"openbox"_s << 1.0;
     // Unframes a window it no longer manages at its frame's place.
-    QTest::newRow("metacity") << u"metacity"_s;
-    QTest::newRow("marco, metacity's descendant") << u"marco"_s;
+    QTest::newRow("metacity") << u"metacity"_s << 1.0;
+    QTest::newRow("marco, metacity's descendant") << u"marco"_s << 1.0;
     // Has a taskbar of its own, where any window it is not told to skip gets a button.
-    QTest::newRow("icewm") << u"icewm"_s;
+    QTest::newRow("icewm") << u"icewm"_s << 1.0;
+    QTest::newRow("xfwm4") << u"xfwm4"_s << 1.0;
+    // Frames a window only as it maps it.
+    QTest::newRow("fluxbox") << u"fluxbox"_s << 1.0;
+    // Has a tray of its own, with a task list.
+    QTest::newRow("jwm") << u"jwm"_s << 1.0;
+    // clang-format on
+    // Tiles the main window, and floats the Results window over it where it sees fit.
+    if (withTilingWindowManager)
+        QTest::newRow("i3") << u"i3"_s << 1.0;
+    for (const auto &[windowManager, ratio] : scaled)
+        QTest::addRow("%s at %g %%", qPrintable(windowManager), ratio * 100)
+            << windowManager << ratio;
 }
 
-void tst_WindowManagers::startUnder(const QString &windowManager)
+void tst_WindowManagers::startUnder(const QString &windowManager, qreal ratio)
 {
-    server.emplace();
-    QVERIFY2(server->start(QSize(1280, 1024), windowManager), qPrintable(server->errorString()));
-    display.emplace(server->displayName());
-    QTRY_VERIFY_WITH_TIMEOUT(display->hasWindowManager(), timeoutMs);
+    if (serverWindowManager != windowManager) {
+        cleanupTestCase();
+        server.emplace();
+        QVERIFY2(server->start(QSize(1280, 1024), windowManager),
+                 qPrintable(server->errorString()));
+        display.emplace(server->displayName());
+        QTRY_VERIFY_WITH_TIMEOUT(display->hasWindowManager(), timeoutMs);
+        serverWindowManager = windowManager;
+    }
+    display->setResources(u"Xft.dpi: %1\n"_s.arg(qRound(96 * ratio)));
 
     program.setProcessEnvironment(display->environment());
     program.setProcessChannelMode(QProcess::ForwardedChannels);
     program.start(QStringLiteral(MORVALEN_EXECUTABLE), {});
     QVERIFY2(program.waitForStarted(), qPrintable(program.errorString()));
-    QTRY_VERIFY_WITH_TIMEOUT((mainWindow = display->visibleWindow(u"Morvalen"_s)) != 0
-                                 && display->activeWindow() == mainWindow,
-                             timeoutMs);
+    // fluxbox does not always make the window of a program started without a launcher active:
+    // the tests make it active as they turn to it.
+    QTRY_VERIFY_WITH_TIMEOUT((mainWindow = display->visibleWindow(u"Morvalen"_s)) != 0, timeoutMs);
 }
 
 WindowId tst_WindowManagers::openResults() const
@@ -103,25 +163,65 @@ bool tst_WindowManagers::closeResults(WindowId results) const
         timeoutMs);
 }
 
+void tst_WindowManagers::resultsOpensOverTheMainWindow_data()
+{
+    addWindowManagerRows(true, {{u"jwm"_s, 1.5}, {u"jwm"_s, 2.0}});
+}
+
+void tst_WindowManagers::resultsOpensOverTheMainWindow()
+{
+    QFETCH(QString, windowManager);
+    QFETCH(qreal, ratio);
+    startUnder(windowManager, ratio);
+    if (QTest::currentTestFailed())
+        return;
+
+    const WindowId results = openResults();
+    QVERIFY2(results, "Return opened no Results window");
+    QTRY_VERIFY_WITH_TIMEOUT(!display->frame(results).isEmpty(), timeoutMs);
+    QTest::qWait(200);
+    const QRect frame = display->frame(results);
+    const QRect owner = display->clientArea(mainWindow);
+    // Its title bar and close box on the screen, and its middle over the main window's.
+    QVERIFY2(QRect(0, 0, 1280, 1024).contains(frame), qPrintable(describe(frame)));
+    const QPoint offCentre = display->clientArea(results).center() - owner.center();
+    QVERIFY2(std::abs(offCentre.x()) <= frame.width() / 8
+                 && std::abs(offCentre.y()) <= frame.height() / 8,
+             qPrintable(describe(frame) + u" over "_s + describe(owner)));
+}
+
 void tst_WindowManagers::resultsReopensWhereItWasLeft_data()
 {
-    addWindowManagerRows();
+    // Where the window manager takes Qt's size hints in device pixels at face value.
+    addWindowManagerRows(false, {{u"metacity"_s, 1.5}, {u"marco"_s, 1.5}});
 }
 
 void tst_WindowManagers::resultsReopensWhereItWasLeft()
 {
     QFETCH(QString, windowManager);
-    startUnder(windowManager);
+    QFETCH(qreal, ratio);
+    startUnder(windowManager, ratio);
     if (QTest::currentTestFailed())
         return;
 
     WindowId results = openResults();
     QVERIFY2(results, "Return opened no Results window");
-    QRect left;
     // Settled once the window manager has framed it.
     QTRY_VERIFY_WITH_TIMEOUT(!display->frame(results).isEmpty(), timeoutMs);
     QTest::qWait(200);
-    left = display->clientArea(results);
+    QCOMPARE(display->clientArea(results).size(), resultsClientSize(ratio));
+    // Dragged by its title bar, as a person leaves it, to a place that is not a whole number of
+    // pixels at this scale.
+    const QRect frame = display->frame(results);
+    const QPoint titleBar(frame.center().x(),
+                          (frame.top() + display->clientArea(results).top()) / 2);
+    display->drag(titleBar, titleBar + QPoint(37, 23));
+    // Moved as far as the window manager takes the drag: fluxbox measures it from the first
+    // motion after the press, not from the press.
+    QTRY_VERIFY2_WITH_TIMEOUT(display->frame(results).topLeft() != frame.topLeft(),
+                              qPrintable(describe(frame)), timeoutMs);
+    QTest::qWait(200);
+    const QRect left = display->clientArea(results);
     for (int reopening = 1; reopening <= 3; ++reopening) {
         QVERIFY2(closeResults(results), "the Results window did not close");
         results = openResults();
@@ -135,13 +235,14 @@ void tst_WindowManagers::resultsReopensWhereItWasLeft()
 
 void tst_WindowManagers::resultsNeverHasATaskbarButton_data()
 {
-    addWindowManagerRows();
+    addWindowManagerRows(true);
 }
 
 void tst_WindowManagers::resultsNeverHasATaskbarButton()
 {
     QFETCH(QString, windowManager);
-    startUnder(windowManager);
+    QFETCH(qreal, ratio);
+    startUnder(windowManager, ratio);
     if (QTest::currentTestFailed())
         return;
 
@@ -151,7 +252,11 @@ void tst_WindowManagers::resultsNeverHasATaskbarButton()
         const QStringList states = display->states(results);
         QVERIFY2(states.contains(u"_NET_WM_STATE_SKIP_TASKBAR"_s), qPrintable(states.join(u' ')));
         QVERIFY2(states.contains(u"_NET_WM_STATE_SKIP_PAGER"_s), qPrintable(states.join(u' ')));
-        QVERIFY2(states.contains(u"_NET_WM_STATE_MODAL"_s), qPrintable(states.join(u' ')));
+        // Held over the main window, and modal where the window manager keeps that state: jwm
+        // writes back only the states it knows, and modal is not one of them.
+        QCOMPARE(display->transientFor(results), mainWindow);
+        if (windowManager != u"jwm"_s)
+            QVERIFY2(states.contains(u"_NET_WM_STATE_MODAL"_s), qPrintable(states.join(u' ')));
         QVERIFY2(closeResults(results), "the Results window did not close");
     }
     // The main window keeps the program's one button.
@@ -170,6 +275,106 @@ void tst_WindowManagers::resultsOffersNoMaximizeBox()
     QVERIFY(display->offersMaximizeBox(mainWindow));
 }
 
+enum class TurnTo { Click, TaskbarButton, ReturnKey, Restore };
+
+void tst_WindowManagers::minimizedResultsComesBackWhenTheMainWindowIsTurnedTo_data()
+{
+    QTest::addColumn<QString>("windowManager");
+    QTest::addColumn<TurnTo>("turnTo");
+    // icewm gives the main window the focus once Results is minimised, and a taskbar button.
+    QTest::newRow("icewm, a click on the main window") << u"icewm"_s << TurnTo::Click;
+    QTest::newRow("icewm, its taskbar button pressed twice") << u"icewm"_s << TurnTo::TaskbarButton;
+    QTest::newRow("icewm, Return in the main window") << u"icewm"_s << TurnTo::ReturnKey;
+    // openbox minimises and restores the main window together with the modal window it holds
+    // up: a person can only restore it, from a window list.
+    QTest::newRow("openbox, the main window restored") << u"openbox"_s << TurnTo::Restore;
+}
+
+void tst_WindowManagers::minimizedResultsComesBackWhenTheMainWindowIsTurnedTo()
+{
+    QFETCH(QString, windowManager);
+    QFETCH(TurnTo, turnTo);
+    startUnder(windowManager);
+    if (QTest::currentTestFailed())
+        return;
+    const WindowId results = openResults();
+    QVERIFY2(results, "Return opened no Results window");
+    QTRY_VERIFY_WITH_TIMEOUT(!display->frame(results).isEmpty(), timeoutMs);
+
+    display->minimize(results);
+    QTRY_VERIFY_WITH_TIMEOUT(display->visibleWindow(u"Results"_s) == 0, timeoutMs);
+    switch (turnTo) {
+    case TurnTo::Click:
+        display->click(mainWindow, QPoint(100, 300));
+        break;
+    case TurnTo::TaskbarButton:
+        // Pressed on the active main window it minimises it, pressed again it restores it.
+        display->minimize(mainWindow);
+        QTRY_VERIFY_WITH_TIMEOUT(display->visibleWindow(u"Morvalen"_s) == 0, timeoutMs);
+        display->activate(mainWindow);
+        break;
+    case TurnTo::Restore:
+        QTRY_VERIFY_WITH_TIMEOUT(display->visibleWindow(u"Morvalen"_s) == 0, timeoutMs);
+        display->activate(mainWindow);
+        break;
+    case TurnTo::ReturnKey:
+        QTRY_COMPARE_WITH_TIMEOUT(display->activeWindow(), mainWindow, timeoutMs);
+        display->pressKeys({u"Return"_s});
+        break;
+    }
+    // In front again, restored, and the one that takes the keys.
+    QTRY_VERIFY_WITH_TIMEOUT(display->visibleWindow(u"Results"_s) == results
+                                 && display->activeWindow() == results,
+                             timeoutMs);
+    QVERIFY(!display->states(results).contains(u"_NET_WM_STATE_HIDDEN"_s));
+}
+
+enum class Enlarged { ByItsTile, Maximized };
+
+void tst_WindowManagers::mainWindowLargerThanItsLayoutShowsItsFace_data()
+{
+    QTest::addColumn<QString>("windowManager");
+    QTest::addColumn<Enlarged>("enlarged");
+    QTest::newRow("i3, the screen its tile") << u"i3"_s << Enlarged::ByItsTile;
+    QTest::newRow("openbox, maximised") << u"openbox"_s << Enlarged::Maximized;
+}
+
+void tst_WindowManagers::mainWindowLargerThanItsLayoutShowsItsFace()
+{
+    QFETCH(QString, windowManager);
+    QFETCH(Enlarged, enlarged);
+    startUnder(windowManager);
+    if (QTest::currentTestFailed())
+        return;
+    if (enlarged == Enlarged::Maximized)
+        display->maximize(mainWindow);
+    // Well beyond the layout at its size on this screen, the designed size.
+    const QSize beyond = definedClientSize(Form1Definition) * 1.1;
+    QTRY_VERIFY_WITH_TIMEOUT(display->clientArea(mainWindow).width() > beyond.width() + 10
+                                 && display->clientArea(mainWindow).height() > beyond.height() + 10,
+                             timeoutMs);
+    QTest::qWait(500);
+    const QImage window = display->capture(mainWindow).convertToFormat(QImage::Format_RGB32);
+    // The top-left corner, beside the centred title, is the face.
+    const QRgb face = window.pixel(1, 1);
+    QVERIFY2(face != qRgb(0, 0, 0), "the window's face is black");
+    const QList<QRect> outside{
+        QRect(QPoint(beyond.width(), 0), QPoint(window.width() - 1, window.height() - 1)),
+        QRect(QPoint(0, beyond.height()), QPoint(window.width() - 1, window.height() - 1))};
+    for (const QRect &area : outside) {
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            for (int x = area.left(); x <= area.right(); ++x) {
+                QVERIFY2(window.pixel(x, y) == face,
+                         qPrintable(u"%1 at %2,%3 beside the face %4"_s
+                                        .arg(QColor(window.pixel(x, y)).name())
+                                        .arg(x)
+                                        .arg(y)
+                                        .arg(QColor(face).name())));
+            }
+        }
+    }
+}
+
 // Opened with Return and closed with Alt+F4, 400 times, each as soon as the window manager has
 // made the other window active: Return opens the Results window again only where the button has
 // the focus once more.
@@ -178,6 +383,7 @@ void tst_WindowManagers::focusComesBackAfterEveryClosing()
     startUnder(u"openbox"_s);
     if (QTest::currentTestFailed())
         return;
+    QTRY_COMPARE_WITH_TIMEOUT(display->activeWindow(), mainWindow, timeoutMs);
     for (int cycle = 1; cycle <= 400; ++cycle) {
         display->pressKeys({u"Return"_s});
         QVERIFY2(QTest::qWaitFor(

@@ -19,6 +19,14 @@ constexpr int timeoutMs = 10000;
 const QSize designedClient(890, 738);
 const QRect designedButton(568, 640, 225, 57);
 
+QString describe(const QRect &frame)
+{
+    return u"frame %1,%2 %3x%4"_s.arg(frame.x())
+        .arg(frame.y())
+        .arg(frame.width())
+        .arg(frame.height());
+}
+
 } // namespace
 
 class tst_WorkArea : public QObject
@@ -55,6 +63,7 @@ void tst_WorkArea::mainWindowFitsTheWorkArea_data()
     QTest::addColumn<bool>("fits");
     QTest::addColumn<QString>("windowManager");
 
+    // clang-format off
     QTest::newRow("1920 x 1080 at 150 % over a 48-pixel bottom panel")
         << QSize(1920, 1080) << 1.5 << int(Panel::Bottom) << 48 << true << u"openbox"_s;
     QTest::newRow("1366 x 768 at 100 % under a 40-pixel top panel")
@@ -64,10 +73,28 @@ void tst_WorkArea::mainWindowFitsTheWorkArea_data()
         << QSize(1366, 768) << 1.0 << int(Panel::Top) << 40 << true << u"metacity"_s;
     QTest::newRow("1366 x 768 at 100 % under a 40-pixel top panel, marco")
         << QSize(1366, 768) << 1.0 << int(Panel::Top) << 40 << true << u"marco"_s;
+    QTest::newRow("1366 x 768 at 100 % under a 40-pixel top panel, xfwm4")
+        << QSize(1366, 768) << 1.0 << int(Panel::Top) << 40 << true << u"xfwm4"_s;
+    // Frames a window only as it maps it, and keeps a window placed above the work area there.
+    QTest::newRow("1366 x 768 at 100 % under a 40-pixel top panel, fluxbox")
+        << QSize(1366, 768) << 1.0 << int(Panel::Top) << 40 << true << u"fluxbox"_s;
+    QTest::newRow("1920 x 1080 at 150 % over a 48-pixel bottom panel, fluxbox")
+        << QSize(1920, 1080) << 1.5 << int(Panel::Bottom) << 48 << true << u"fluxbox"_s;
+    // With its own tray at the bottom as well.
+    QTest::newRow("1366 x 768 at 100 % under a 40-pixel top panel, jwm")
+        << QSize(1366, 768) << 1.0 << int(Panel::Top) << 40 << true << u"jwm"_s;
+    // With its own taskbar at the bottom as well, the window does not fit even at the smallest
+    // legible size, and icewm would push it up until its bottom fits: its title bar stays below
+    // the top panel all the same.
+    QTest::newRow("1024 x 600 at 100 % under a 40-pixel top panel, icewm")
+        << QSize(1024, 600) << 1.0 << int(Panel::Top) << 40 << false << u"icewm"_s;
+    QTest::newRow("1366 x 768 at 125 % under a 40-pixel top panel, icewm")
+        << QSize(1366, 768) << 1.25 << int(Panel::Top) << 40 << true << u"icewm"_s;
     QTest::newRow("1920 x 1080 at 200 % over a 48-pixel bottom panel")
         << QSize(1920, 1080) << 2.0 << int(Panel::Bottom) << 48 << true << u"openbox"_s;
     QTest::newRow("1024 x 600 at 200 %: the smallest legible size on the glass")
         << QSize(1024, 600) << 2.0 << int(Panel::Bottom) << 48 << false << u"openbox"_s;
+    // clang-format on
 }
 
 void tst_WorkArea::mainWindowFitsTheWorkArea()
@@ -85,17 +112,23 @@ void tst_WorkArea::mainWindowFitsTheWorkArea()
     QTRY_VERIFY_WITH_TIMEOUT(display->hasWindowManager(), timeoutMs);
     panel.emplace();
     QVERIFY(panel->open(server->displayName(), Panel::Edge(panelEdge), panelThickness));
-    const QRect workArea = panelEdge == Panel::Top
+    const QRect besidePanel = panelEdge == Panel::Top
         ? QRect(0, panelThickness, screen.width(), screen.height() - panelThickness)
         : QRect(QPoint(0, 0), screen - QSize(0, panelThickness));
-    // The window manager takes the panel's strip out of the work area as it manages the panel.
-    // One still starting may miss a panel shown meanwhile: the panel is shown again then.
+    // The window manager takes the panel's strip out of the work area as it manages the panel,
+    // and the strips of its own taskbar where it has one. One still starting may miss a panel
+    // shown meanwhile: the panel is shown again then.
+    const auto panelTakenOut = [&] {
+        const QRect area = display->workArea();
+        return !area.isEmpty() && besidePanel.contains(area);
+    };
     for (int attempt = 0; attempt < 3; ++attempt) {
-        if (QTest::qWaitFor([&] { return display->workArea() == workArea; }, timeoutMs))
+        if (QTest::qWaitFor(panelTakenOut, timeoutMs))
             break;
         panel->showAgain();
     }
-    QCOMPARE(display->workArea(), workArea);
+    QVERIFY(panelTakenOut());
+    const QRect workArea = display->workArea();
     display->setResources(u"Xft.dpi: %1\n"_s.arg(qRound(96 * ratio)));
 
     program.setProcessEnvironment(display->environment());
@@ -103,32 +136,34 @@ void tst_WorkArea::mainWindowFitsTheWorkArea()
     program.start(QStringLiteral(MORVALEN_EXECUTABLE), {});
     QVERIFY2(program.waitForStarted(), qPrintable(program.errorString()));
     WindowId mainWindow = 0;
-    QTRY_VERIFY_WITH_TIMEOUT((mainWindow = display->visibleWindow(u"Morvalen"_s)) != 0
-                                 && display->activeWindow() == mainWindow,
-                             timeoutMs);
+    // fluxbox does not always make the window of a program started without a launcher active.
+    QTRY_VERIFY_WITH_TIMEOUT((mainWindow = display->visibleWindow(u"Morvalen"_s)) != 0, timeoutMs);
 
     if (!fits) {
-        // At the floor, three quarters of a device pixel for each designed pixel, and left to
-        // the window manager; within a device-independent pixel, as the size is rounded down.
+        // At the floor, three quarters of a device pixel for each designed pixel, within a
+        // device-independent pixel as the size is rounded down, and cut to the work area, its
+        // title bar below a top panel whatever the window manager does with windows too large
+        // for it.
         const QSize smallest = designedClient * 0.75;
         const int tolerance = int(std::ceil(ratio));
         QTRY_VERIFY_WITH_TIMEOUT(
-            std::abs(display->clientArea(mainWindow).width() - smallest.width()) <= tolerance
-                && std::abs(display->clientArea(mainWindow).height() - smallest.height())
-                    <= tolerance,
+            std::abs(display->clientArea(mainWindow).width() - smallest.width()) <= tolerance,
             timeoutMs);
+        QTest::qWait(500);
+        const QRect frame = display->frame(mainWindow);
+        QVERIFY2(frame.top() >= workArea.top(), qPrintable(describe(frame)));
+        QVERIFY2(frame.bottom() <= workArea.bottom() + 1, qPrintable(describe(frame)));
         return;
     }
     // Settled: the whole frame in the work area.
-    QTRY_VERIFY_WITH_TIMEOUT(workArea.contains(display->frame(mainWindow)), timeoutMs);
+    QTRY_VERIFY2_WITH_TIMEOUT(
+        workArea.contains(display->frame(mainWindow)),
+        qPrintable(describe(display->frame(mainWindow)) + u" outside "_s + describe(workArea)),
+        timeoutMs);
     QTest::qWait(500);
     const QRect frame = display->frame(mainWindow);
     const QRect client = display->clientArea(mainWindow);
-    QVERIFY2(workArea.contains(frame),
-             qPrintable(u"frame %1,%2 %3x%4"_s.arg(frame.x())
-                            .arg(frame.y())
-                            .arg(frame.width())
-                            .arg(frame.height())));
+    QVERIFY2(workArea.contains(frame), qPrintable(describe(frame)));
     // The whole window scaled as one, not cut by the window manager: the client area keeps the
     // designed proportions, and the button its place in it.
     const double scale = double(client.height()) / designedClient.height();

@@ -143,24 +143,19 @@ WindowId X11Display::transientFor(WindowId window) const
 
 QRect X11Display::clientArea(WindowId window) const
 {
-    static const QRegularExpression geometry(
-        uR"(Absolute upper-left X:\s*(-?\d+)\s*Absolute upper-left Y:\s*(-?\d+))"
-        uR"(.*Width:\s*(\d+)\s*Height:\s*(\d+))"_s,
-        QRegularExpression::DotMatchesEverythingOption);
-    const QRegularExpressionMatch match =
-        geometry.match(QString::fromUtf8(run(u"xwininfo"_s, windowTarget(window))));
-    if (!match.hasMatch())
-        return {};
-    return QRect(match.captured(1).toInt(), match.captured(2).toInt(), match.captured(3).toInt(),
-                 match.captured(4).toInt());
+    return geometry(windowTarget(window));
 }
 
 QRect X11Display::frame(WindowId window) const
 {
     const QRect client = clientArea(window);
     const std::optional<QMargins> extents = frameExtents(window);
-    if (client.isEmpty() || !extents)
+    if (client.isEmpty())
         return {};
+    // A window manager that does not tell its frames (i3) is asked for the window it framed the
+    // client in.
+    if (!extents)
+        return geometry(QStringList{u"-frame"_s} + windowTarget(window));
     return client.marginsAdded(*extents);
 }
 
@@ -255,6 +250,20 @@ void X11Display::maximize(WindowId window) const
 void X11Display::requestClose(WindowId window) const
 {
     run(u"wmctrl"_s, {u"-i"_s, u"-c"_s, QString::number(window)});
+}
+
+QRect X11Display::geometry(const QStringList &target) const
+{
+    static const QRegularExpression geometry(
+        uR"(Absolute upper-left X:\s*(-?\d+)\s*Absolute upper-left Y:\s*(-?\d+))"
+        uR"(.*Width:\s*(\d+)\s*Height:\s*(\d+))"_s,
+        QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpressionMatch match =
+        geometry.match(QString::fromUtf8(run(u"xwininfo"_s, target)));
+    if (!match.hasMatch())
+        return {};
+    return QRect(match.captured(1).toInt(), match.captured(2).toInt(), match.captured(3).toInt(),
+                 match.captured(4).toInt());
 }
 
 QByteArray X11Display::run(const QString &program, const QStringList &arguments,

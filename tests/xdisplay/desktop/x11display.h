@@ -77,6 +77,8 @@ public:
 private:
     QByteArray run(const QString &program, const QStringList &arguments,
                    const QByteArray &input = {}) const;
+    // Where xwininfo puts the window it is given; empty when it cannot be read.
+    QRect geometry(const QStringList &target) const;
     // The numbers in a property's value; empty when the property is not set.
     QList<quint32> numbers(const QStringList &target, const QString &property) const;
 

@@ -2,6 +2,7 @@
 
 #include "processes.h"
 
+#include <QFile>
 #include <QProcessEnvironment>
 
 using namespace Qt::StringLiterals;
@@ -12,14 +13,30 @@ constexpr int startTimeoutMs = 30000;
 
 // Each window manager on its own, with no session manager to register with (icewm registers
 // only when given a client id); metacity and marco draw their frames themselves, without a
-// compositor.
-QStringList windowManagerArguments(const QString &name)
+// compositor, and so does xfwm4; fluxbox without its toolbar, which would take a strip of the
+// screen; i3 with a configuration of its own, as its system one starts a bar and a wizard.
+QStringList windowManagerArguments(const QString &name, const QString &configurationFolder)
 {
     if (name == u"metacity" || name == u"marco")
         return {u"--sm-disable"_s, u"--no-composite"_s};
-    if (name == u"icewm")
+    if (name == u"xfwm4")
+        return {u"--sm-client-disable"_s, u"--compositor=off"_s};
+    if (name == u"fluxbox")
+        return {u"-no-toolbar"_s, u"-no-slit"_s};
+    if (name == u"i3")
+        return {u"-c"_s, configurationFolder + u"/i3"_s};
+    if (name == u"icewm" || name == u"jwm")
         return {};
     return {u"--sm-disable"_s};
+}
+
+// Every window in its own tile, none with a border, and no bar: only the dock windows that a
+// test opens take strips of the screen.
+bool writeI3Configuration(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly)
+        && file.write("default_border none\ndefault_floating_border normal\n") > 0;
 }
 
 } // namespace
@@ -59,11 +76,21 @@ bool XServer::start(QSize screenSize, const QString &windowManagerName,
     }
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(u"DISPLAY"_s, displayName());
+    // Those that keep their settings in the home folder, fluxbox and jwm, find none there either,
+    // and write nothing to the developer's.
     environment.insert(u"XDG_CONFIG_HOME"_s, windowManagerConfiguration.path());
+    environment.insert(u"HOME"_s, windowManagerConfiguration.path());
+    if (windowManagerName == u"i3"
+        && !writeI3Configuration(windowManagerConfiguration.filePath(u"i3"_s))) {
+        error = u"cannot write i3's configuration"_s;
+        return false;
+    }
     windowManager.setProcessEnvironment(environment);
     windowManager.setStandardOutputFile(QProcess::nullDevice());
     windowManager.setStandardErrorFile(QProcess::nullDevice());
-    windowManager.start(windowManagerName, windowManagerArguments(windowManagerName));
+    windowManager.start(
+        windowManagerName,
+        windowManagerArguments(windowManagerName, windowManagerConfiguration.path()));
     if (!windowManager.waitForStarted(startTimeoutMs)) {
         error = windowManagerName + u" did not start: "_s + windowManager.errorString();
         return false;
