@@ -1,7 +1,8 @@
 // The program's two windows as a Qt developer would write them in plain Qt Widgets, without the
 // program's own layer: the same texts, fonts, places and sizes, the pictures decoded by Qt's
-// JPEG plugin as the windows are built. Start-up, the Results window and memory are measured
-// against it, as what a user could otherwise get.
+// image plugins as the windows are built (JPEG; PNG in the Windows build, whose Qt reads no
+// JPEG). Start-up, the Results window and memory are measured against it, as what a user could
+// otherwise get.
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
@@ -31,7 +32,7 @@ public:
     {
         setWindowTitle(u"Results"_s);
         auto *table = new QLabel(this);
-        table->setPixmap(QPixmap(u":/results-table.jpg"_s));
+        table->setPixmap(QPixmap(u":/results-table"_s));
         table->setGeometry(0, 0, 647, 407);
         setFixedSize(647, 407);
     }
@@ -59,7 +60,7 @@ public:
         note->setGeometry(24, 65, 838, 38);
         note->setWordWrap(true);
         auto *diagram = new QLabel(this);
-        diagram->setPixmap(QPixmap(u":/opening-diagram.jpg"_s));
+        diagram->setPixmap(QPixmap(u":/opening-diagram"_s));
         diagram->setGeometry(24, 125, 450, 596);
         // Each field's name above it, as wide as its text.
         const std::pair<QString, int> fieldNames[] = {

@@ -13,7 +13,12 @@
 // the others their main window and then the Results window. Each process is then ended with
 // SIGTERM; none of them knows it is being measured. bench/README.md tells more.
 //
+// With --wine, it measures the program and plain Qt built for Windows, run by Wine in the Wine
+// prefix named by WINEPREFIX, the same way: start-up, the Results window and the peak memory of
+// the Linux process Wine runs each in (Wine's own libraries and heap included).
+//
 // Usage: startup_driver [ROUNDS]   (41 unless given)
+//        startup_driver --wine MORVALEN.EXE PLAIN_QT.EXE [ROUNDS]
 // Prints notes, each line starting with "#", and one line per measure, fields apart by tabs:
 // what; the floor, plain Qt and the program, each a median with its 95 % confidence interval
 // or "-"; the ratio of the medians; the aim for that ratio, where there is one.
@@ -24,7 +29,6 @@
 #include <xcb/xtest.h>
 
 #include <algorithm>
-#include <array>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -55,11 +59,14 @@ constexpr auto patience = std::chrono::seconds(20);
 constexpr double startupAim = 0.92;
 constexpr double resultsAim = 1.00;
 constexpr double memoryAim = 0.97;
+// Under Wine, no more than plain Qt's start-up and memory.
+constexpr double wineStartupAim = 1.00;
+constexpr double wineMemoryAim = 1.00;
 constexpr xcb_keysym_t returnKeysym = 0xff0d; // XK_Return
 
 struct Program
 {
-    const char *path;
+    std::vector<const char *> command; // the program and its arguments
     bool opensResults;
     const char *extraEnvironment = nullptr; // NAME=VALUE
 };
@@ -81,7 +88,7 @@ double milliseconds(Clock::duration span)
     return std::chrono::duration<double, std::milli>(span).count();
 }
 
-// Starts a program with no arguments and its output dropped.
+// Starts a program with its output dropped.
 pid_t start(const Program &program)
 {
     posix_spawn_file_actions_t actions;
@@ -94,12 +101,16 @@ pid_t start(const Program &program)
     if (program.extraEnvironment)
         environment.push_back(const_cast<char *>(program.extraEnvironment));
     environment.push_back(nullptr);
-    char *argv[] = {const_cast<char *>(program.path), nullptr};
+    std::vector<char *> argv;
+    for (const char *argument : program.command)
+        argv.push_back(const_cast<char *>(argument));
+    argv.push_back(nullptr);
     pid_t id = 0;
-    const int error = posix_spawn(&id, program.path, &actions, nullptr, argv, environment.data());
+    const int error =
+        posix_spawnp(&id, argv[0], &actions, nullptr, argv.data(), environment.data());
     posix_spawn_file_actions_destroy(&actions);
     if (error != 0)
-        fail(std::string("cannot start ") + program.path);
+        fail(std::string("cannot start ") + argv[0]);
     return id;
 }
 
@@ -277,10 +288,18 @@ public:
         return found;
     }
 
-    void waitUntilActive(xcb_window_t window)
+    // Waits until the window is the active one and holds the keyboard's focus, so that a key
+    // pressed goes to it: under Wine the window manager makes a window active before Wine has
+    // given it the focus, and a key sent between the two is lost.
+    void waitUntilFocused(xcb_window_t window)
     {
-        waitUntil("the window to become active",
-                  [&] { return cardinalProperty(root, activeAtom, XCB_ATOM_WINDOW) == window; });
+        // The focus reaching the window or one of its children is reported to it.
+        const uint32_t events = XCB_EVENT_MASK_FOCUS_CHANGE;
+        xcb_change_window_attributes(connection, window, XCB_CW_EVENT_MASK, &events);
+        waitUntil("the window to become active with the focus", [&] {
+            return cardinalProperty(root, activeAtom, XCB_ATOM_WINDOW) == window
+                && holdsFocus(window);
+        });
     }
 
 private:
@@ -336,6 +355,24 @@ private:
                 firstPaints.emplace(damaged.drawable, seen);
         }
         // Errors are windows that were gone before they could be watched.
+    }
+
+    // Whether the keyboard's focus is on the window or one of its children.
+    bool holdsFocus(xcb_window_t window)
+    {
+        xcb_get_input_focus_reply_t *focus =
+            xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr);
+        xcb_window_t focused = focus ? focus->focus : XCB_NONE;
+        free(focus);
+        while (focused != XCB_NONE && focused != XCB_INPUT_FOCUS_POINTER_ROOT && focused != root) {
+            if (focused == window)
+                return true;
+            xcb_query_tree_reply_t *tree =
+                xcb_query_tree_reply(connection, xcb_query_tree(connection, focused), nullptr);
+            focused = tree ? tree->parent : XCB_NONE;
+            free(tree);
+        }
+        return false;
     }
 
     void watch(xcb_window_t window)
@@ -457,7 +494,7 @@ Sample measure(PaintWatch &paintWatch, ReturnKey &returnKey, const Program &prog
     Sample sample;
     sample.startupMs = milliseconds(firstPaint - started);
     if (program.opensResults) {
-        paintWatch.waitUntilActive(mainWindow);
+        paintWatch.waitUntilFocused(mainWindow);
         paintWatch.takeScreenPicture();
         const Clock::time_point pressed = returnKey.press();
         const Clock::time_point resultsPaint =
@@ -490,19 +527,20 @@ enum ProgramIndex {
     FloorAtRatio2,
     PlainQtAtRatio2,
     MorvalenAtRatio2,
-    ProgramCount
 };
 
-using RoundSamples = std::array<Sample, ProgramCount>;
+// Plain Qt and the program built for Windows, under Wine.
+enum WineProgramIndex { WinePlainQt, WineMorvalen, WineProgramCount };
 
 // Each program once, the first of them one further along each round, so that none gains from
 // a cache or a clock step that another paid for.
-RoundSamples measureRound(PaintWatch &paintWatch, ReturnKey &returnKey,
-                          const std::array<Program, ProgramCount> &programs, int round)
+std::vector<Sample> measureRound(PaintWatch &paintWatch, ReturnKey &returnKey,
+                                 const std::vector<Program> &programs, int round)
 {
-    RoundSamples samples;
-    for (int turn = 0; turn < ProgramCount; ++turn) {
-        const int index = (round + turn) % ProgramCount;
+    const std::size_t count = programs.size();
+    std::vector<Sample> samples(count);
+    for (std::size_t turn = 0; turn < count; ++turn) {
+        const std::size_t index = (round + turn) % count;
         samples[index] = measure(paintWatch, returnKey, programs[index]);
     }
     return samples;
@@ -529,7 +567,15 @@ void printRow(const char *what, const std::vector<double> *floor,
     std::printf("\n");
 }
 
-void printTable(const std::array<Samples, ProgramCount> &samples, int failedRounds)
+void printRoundNotes(std::size_t rounds, int failedRounds)
+{
+    std::printf("# Medians of %zu rounds, each program once a round, [with the 95 %% confidence "
+                "interval of the median].\n",
+                rounds);
+    std::printf("# Rounds that failed, timed out, and are left out: %d.\n", failedRounds);
+}
+
+void printTable(const std::vector<Samples> &samples, int failedRounds)
 {
     const Samples &floor = samples[Floor];
     const Samples &plainQt = samples[PlainQt];
@@ -537,10 +583,7 @@ void printTable(const std::array<Samples, ProgramCount> &samples, int failedRoun
     const Samples &floorAtRatio2 = samples[FloorAtRatio2];
     const Samples &plainQtAtRatio2 = samples[PlainQtAtRatio2];
     const Samples &ratio2 = samples[MorvalenAtRatio2];
-    std::printf("# Medians of %zu rounds, each program once a round, [with the 95 %% confidence "
-                "interval of the median].\n",
-                morvalen.startupMs.size());
-    std::printf("# Rounds that failed, timed out, and are left out: %d.\n", failedRounds);
+    printRoundNotes(morvalen.startupMs.size(), failedRounds);
     std::printf("# Ratio: Morvalen over plain Qt; at ratio 2 (QT_SCALE_FACTOR=2), over Morvalen at "
                 "ratio 1.\n");
     // The toolkit's own growth bounds the program's: at ratio 2 every window has four times the
@@ -561,34 +604,81 @@ void printTable(const std::array<Samples, ProgramCount> &samples, int failedRoun
              ratio2.peakMiB, morvalen.peakMiB);
 }
 
+void printWineTable(const std::vector<Samples> &samples, int failedRounds)
+{
+    const Samples &plainQt = samples[WinePlainQt];
+    const Samples &morvalen = samples[WineMorvalen];
+    printRoundNotes(morvalen.startupMs.size(), failedRounds);
+    std::printf("# Under Wine, not Windows: both built for Windows with the same Qt. Ratio: "
+                "Morvalen over plain Qt.\n");
+    std::printf("# Peak memory: VmHWM of the Linux process Wine runs each in, Wine's own "
+                "libraries and heap included.\n");
+    printRow("start-up to first paint, ms", nullptr, &plainQt.startupMs, morvalen.startupMs,
+             plainQt.startupMs, wineStartupAim);
+    printRow("Return to Results' first paint, ms", nullptr, &plainQt.resultsMs, morvalen.resultsMs,
+             plainQt.resultsMs, resultsAim);
+    printRow("peak memory, MiB", nullptr, &plainQt.peakMiB, morvalen.peakMiB, plainQt.peakMiB,
+             wineMemoryAim);
+}
+
+// The programs a run measures and the table it prints, from the command line.
+struct Run
+{
+    std::vector<Program> programs;
+    std::size_t morvalen;
+    void (*printTable)(const std::vector<Samples> &, int);
+    int rounds;
+};
+
+std::optional<Run> runFromArguments(int argc, char **argv)
+{
+    const bool underWine = argc > 1 && std::string(argv[1]) == "--wine";
+    const int firstRound = underWine ? 4 : 1;
+    if (argc > firstRound + 1 || (underWine && argc < 4))
+        return {};
+    const int rounds = argc > firstRound ? std::atoi(argv[firstRound]) : defaultRounds;
+    if (rounds < 1)
+        return {};
+    if (underWine) {
+        std::vector<Program> programs(WineProgramCount);
+        programs[WinePlainQt] = Program{{"wine", argv[3]}, true};
+        programs[WineMorvalen] = Program{{"wine", argv[2]}, true};
+        return Run{programs, WineMorvalen, printWineTable, rounds};
+    }
+    const std::vector<Program> programs{
+        Program{{MORVALEN_STARTUP_FLOOR}, false},
+        Program{{MORVALEN_PLAIN_QT_PEER}, true},
+        Program{{MORVALEN_PROGRAM}, true},
+        Program{{MORVALEN_STARTUP_FLOOR}, false, "QT_SCALE_FACTOR=2"},
+        Program{{MORVALEN_PLAIN_QT_PEER}, true, "QT_SCALE_FACTOR=2"},
+        Program{{MORVALEN_PROGRAM}, true, "QT_SCALE_FACTOR=2"},
+    };
+    return Run{programs, Morvalen, printTable, rounds};
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    const int rounds = argc > 1 ? std::atoi(argv[1]) : defaultRounds;
-    if (rounds < 1) {
-        std::fprintf(stderr, "Usage: %s [ROUNDS]\n", argv[0]);
+    const std::optional<Run> run = runFromArguments(argc, argv);
+    if (!run) {
+        std::fprintf(stderr,
+                     "Usage: %s [ROUNDS]\n       %s --wine MORVALEN.EXE PLAIN_QT.EXE [ROUNDS]\n",
+                     argv[0], argv[0]);
         return 2;
     }
-    const std::array<Program, ProgramCount> programs{
-        Program{MORVALEN_STARTUP_FLOOR, false},
-        Program{MORVALEN_PLAIN_QT_PEER, true},
-        Program{MORVALEN_PROGRAM, true},
-        Program{MORVALEN_STARTUP_FLOOR, false, "QT_SCALE_FACTOR=2"},
-        Program{MORVALEN_PLAIN_QT_PEER, true, "QT_SCALE_FACTOR=2"},
-        Program{MORVALEN_PROGRAM, true, "QT_SCALE_FACTOR=2"},
-    };
     try {
         PaintWatch paintWatch;
         ReturnKey returnKey;
-        std::array<Samples, ProgramCount> samples;
+        std::vector<Samples> samples(run->programs.size());
         int failedRounds = 0;
         // Round 0 is not counted: it warms the file cache for all that follow.
-        for (int round = 0; round <= rounds; ++round) {
+        for (int round = 0; round <= run->rounds; ++round) {
             try {
-                const RoundSamples measured = measureRound(paintWatch, returnKey, programs, round);
+                const std::vector<Sample> measured =
+                    measureRound(paintWatch, returnKey, run->programs, round);
                 if (round > 0) {
-                    for (int index = 0; index < ProgramCount; ++index)
+                    for (std::size_t index = 0; index < samples.size(); ++index)
                         samples[index].add(measured[index]);
                 }
             } catch (const TimedOut &timeout) {
@@ -597,9 +687,9 @@ int main(int argc, char **argv)
                              timeout.what());
             }
         }
-        if (samples[Morvalen].startupMs.empty())
+        if (samples[run->morvalen].startupMs.empty())
             fail("every round failed");
-        printTable(samples, failedRounds);
+        run->printTable(samples, failedRounds);
     } catch (const std::exception &error) {
         std::fprintf(stderr, "startup_driver: %s\n", error.what());
         return 1;
