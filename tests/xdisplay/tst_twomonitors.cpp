@@ -7,6 +7,7 @@
 // Told of new dots per inch by the desktop's settings manager, the window is fitted again too.
 // Left alone on the laptop as the other monitor is unplugged, it is fitted to the laptop; a
 // monitor plugged in beside it leaves it as it is.
+#include "imagecomparison.h"
 #include "panel.h"
 #include "programondisplay.h"
 #include "windowdefinitions.h"
@@ -27,6 +28,9 @@ constexpr int timeoutMs = 10000;
 
 const Monitor laptop{u"LAPTOP"_s, QRect(0, 0, 1366, 768)};
 const Monitor external{u"EXT"_s, QRect(1366, 0, 1920, 1080)};
+// Room for the main window at 200 % without making it smaller.
+const Monitor largeExternal{u"EXT"_s, QRect(1366, 0, 3840, 2160)};
+const QString assetsFolder = QStringLiteral(MORVALEN_ASSETS_DIR);
 constexpr int laptopTopPanel = 40;
 constexpr int externalBottomPanel = 47;
 
@@ -48,6 +52,8 @@ private slots:
     void fittedAgainForNewDotsPerInch();
     void fittedAsMonitorsComeAndGo_data();
     void fittedAsMonitorsComeAndGo();
+    void picturesDrawnForTheMonitorItIsOn_data();
+    void picturesDrawnForTheMonitorItIsOn();
 
 private:
     // On the laptop and the other monitor given, with a panel on each where asked.
@@ -58,6 +64,9 @@ private:
     // frame, whole inside it; and that the defined control lies inside the work area too.
     void checkFitted(WindowId window, const TFormDefinition &definition, const QRect &workArea,
                      qreal ratio, const QString &control) const;
+    // Checks that the main window's picture shows, pixel for pixel, its drawing for a ratio of
+    // 1 or 2, the window at that scale.
+    void checkPicture(WindowId window, qreal ratio) const;
 
     std::optional<XServer> server;
     std::optional<X11Display> display;
@@ -270,6 +279,39 @@ void tst_TwoMonitors::fittedAsMonitorsComeAndGo()
     QCOMPARE(display->clientArea(mainWindow), client);
 }
 
+void tst_TwoMonitors::picturesDrawnForTheMonitorItIsOn_data()
+{
+    QTest::addColumn<QStringList>("movedTo");
+
+    QTest::newRow("opened on the laptop") << QStringList{};
+    QTest::newRow("moved to the 200 % screen") << QStringList{largeExternal.name};
+    QTest::newRow("moved to the 200 % screen and back to the laptop")
+        << QStringList{largeExternal.name, laptop.name};
+}
+
+void tst_TwoMonitors::picturesDrawnForTheMonitorItIsOn()
+{
+    QFETCH(QStringList, movedTo);
+
+    startDesktop(false, largeExternal);
+    if (QTest::currentTestFailed())
+        return;
+    QProcessEnvironment environment = display->environment();
+    environment.insert(u"QT_SCREEN_SCALE_FACTORS"_s,
+                       u"%1=1;%2=2"_s.arg(laptop.name, largeExternal.name));
+    const WindowId mainWindow = startProgram(environment);
+    QVERIFY2(mainWindow, "the main window did not show");
+    checkPicture(mainWindow, 1.0);
+    for (const QString &name : movedTo) {
+        const bool toLaptop = name == laptop.name;
+        const Monitor &on = toLaptop ? laptop : largeExternal;
+        display->moveWindow(mainWindow, on.geometry.topLeft() + QPoint(30, 30));
+        checkPicture(mainWindow, toLaptop ? 1.0 : 2.0);
+        if (QTest::currentTestFailed())
+            return;
+    }
+}
+
 WindowId tst_TwoMonitors::startProgram(const QProcessEnvironment &environment)
 {
     program.setProcessEnvironment(environment);
@@ -321,6 +363,24 @@ void tst_TwoMonitors::checkFitted(WindowId window, const TFormDefinition &defini
     const QRect defined = definedPlace(definedControl(definition, control));
     const QRect shown(client.topLeft() + defined.topLeft() * scale, defined.size() * scale);
     QVERIFY2(workArea.contains(shown), qPrintable(control + u" at "_s + describe(shown)));
+}
+
+void tst_TwoMonitors::checkPicture(WindowId window, qreal ratio) const
+{
+    const QSize expectedClient = definedClientSize(Form1Definition) * ratio;
+    QTRY_COMPARE_WITH_TIMEOUT(display->clientArea(window).size(), expectedClient, timeoutMs);
+    const QRect picture = definedPlace(definedControl(Form1Definition, u"Image1"_s));
+    const QRect area(picture.topLeft() * ratio, picture.size() * ratio);
+    const QString drawing = u"/opening-diagram"_s + (ratio == 2 ? u"@2x"_s : QString());
+    const QImage expected = decodedPicture(assetsFolder + drawing + u".jpg"_s);
+    QVERIFY(!expected.isNull());
+    // A slow build may still show the area unpainted at the first capture.
+    QString fault;
+    QTRY_VERIFY2_WITH_TIMEOUT(
+        (fault = firstDifference(
+             display->capture(window).copy(area).convertToFormat(QImage::Format_RGB32), expected))
+            .isEmpty(),
+        qPrintable(fault), timeoutMs);
 }
 
 QTEST_GUILESS_MAIN(tst_TwoMonitors)
