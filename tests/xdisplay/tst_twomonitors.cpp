@@ -5,6 +5,9 @@
 // there: at that monitor's scale, wholly inside its work area, the "Caculate" button within
 // reach. Results opens on the main window's monitor, at its scale, wholly inside its work area.
 // Told of new dots per inch by the desktop's settings manager, the window is fitted again too.
+// Left alone on the laptop as the other monitor is unplugged, it is fitted to the laptop; a
+// monitor plugged in beside it leaves it as it is.
+#include "imagecomparison.h"
 #include "panel.h"
 #include "programondisplay.h"
 #include "windowdefinitions.h"
@@ -25,7 +28,9 @@ constexpr int timeoutMs = 10000;
 
 const Monitor laptop{u"LAPTOP"_s, QRect(0, 0, 1366, 768)};
 const Monitor external{u"EXT"_s, QRect(1366, 0, 1920, 1080)};
-const QSize desktopSize(3286, 1080);
+// Room for the main window at 200 % without making it smaller.
+const Monitor largeExternal{u"EXT"_s, QRect(1366, 0, 3840, 2160)};
+const QString assetsFolder = QStringLiteral(MORVALEN_ASSETS_DIR);
 constexpr int laptopTopPanel = 40;
 constexpr int externalBottomPanel = 47;
 
@@ -45,15 +50,23 @@ private slots:
     void fittedToTheMonitorItIsOn();
     void fittedAgainForNewDotsPerInch_data();
     void fittedAgainForNewDotsPerInch();
+    void fittedAsMonitorsComeAndGo_data();
+    void fittedAsMonitorsComeAndGo();
+    void picturesDrawnForTheMonitorItIsOn_data();
+    void picturesDrawnForTheMonitorItIsOn();
 
 private:
-    void startDesktop(bool panels);
+    // On the laptop and the other monitor given, with a panel on each where asked.
+    void startDesktop(bool panels, const Monitor &other = external);
     // Starts the program, and waits for its main window to be active; 0 when it is not.
     WindowId startProgram(const QProcessEnvironment &environment);
     // Checks that the window, at the monitor's ratio, is as large as fits the work area with its
     // frame, whole inside it; and that the defined control lies inside the work area too.
     void checkFitted(WindowId window, const TFormDefinition &definition, const QRect &workArea,
                      qreal ratio, const QString &control) const;
+    // Checks that the main window's picture shows, pixel for pixel, its drawing for a ratio of
+    // 1 or 2, the window at that scale.
+    void checkPicture(WindowId window, qreal ratio) const;
 
     std::optional<XServer> server;
     std::optional<X11Display> display;
@@ -74,10 +87,11 @@ void tst_TwoMonitors::cleanup()
     server.reset();
 }
 
-void tst_TwoMonitors::startDesktop(bool panels)
+void tst_TwoMonitors::startDesktop(bool panels, const Monitor &other)
 {
+    const QSize desktopSize = laptop.geometry.united(other.geometry).size();
     server.emplace();
-    QVERIFY2(server->start(desktopSize, u"openbox"_s, {laptop, external}),
+    QVERIFY2(server->start(desktopSize, u"openbox"_s, {laptop, other}),
              qPrintable(server->errorString()));
     display.emplace(server->displayName());
     QTRY_VERIFY_WITH_TIMEOUT(display->hasWindowManager(), timeoutMs);
@@ -87,7 +101,7 @@ void tst_TwoMonitors::startDesktop(bool panels)
     QVERIFY(topPanel->open(server->displayName(), Panel::Top, laptopTopPanel, laptop.geometry));
     bottomPanel.emplace();
     QVERIFY(bottomPanel->open(server->displayName(), Panel::Bottom, externalBottomPanel,
-                              external.geometry));
+                              other.geometry));
     // The window manager's one work area for the whole desktop leaves out both strips.
     const QRect bothPanelsOut(0, laptopTopPanel, desktopSize.width(),
                               desktopSize.height() - laptopTopPanel - externalBottomPanel);
@@ -209,6 +223,95 @@ void tst_TwoMonitors::fittedAgainForNewDotsPerInch()
     checkFitted(mainWindow, Form1Definition, workArea, newDotsPerInch / 96.0, u"Button1"_s);
 }
 
+void tst_TwoMonitors::fittedAsMonitorsComeAndGo_data()
+{
+    QTest::addColumn<bool>("startOnExternal");
+    // The external screen unplugged, then, where asked, plugged in again.
+    QTest::addColumn<bool>("pluggedInAgain");
+
+    QTest::newRow("150 % screen unplugged under the window") << true << false;
+    QTest::newRow("150 % screen unplugged under the window and plugged in again") << true << true;
+    QTest::newRow("150 % screen unplugged and plugged in again beside the window") << false << true;
+}
+
+void tst_TwoMonitors::fittedAsMonitorsComeAndGo()
+{
+    QFETCH(bool, startOnExternal);
+    QFETCH(bool, pluggedInAgain);
+
+    startDesktop(true);
+    if (QTest::currentTestFailed())
+        return;
+    const QRect laptopWorkArea = laptop.geometry.adjusted(0, laptopTopPanel, 0, 0);
+    const QRect externalWorkArea = external.geometry.adjusted(0, 0, 0, -externalBottomPanel);
+    QProcessEnvironment environment = display->environment();
+    environment.insert(u"QT_SCREEN_SCALE_FACTORS"_s,
+                       u"%1=1;%2=1.5"_s.arg(laptop.name, external.name));
+    const WindowId mainWindow = startProgram(environment);
+    QVERIFY2(mainWindow, "the main window did not show");
+    // Dragged to the top of either monitor, off the place it opened at: on the laptop, the
+    // window is as tall as the work area.
+    const QRect startWorkArea = startOnExternal ? externalWorkArea : laptopWorkArea;
+    std::optional<QMargins> frameExtents;
+    QTRY_VERIFY_WITH_TIMEOUT((frameExtents = display->frameExtents(mainWindow)).has_value(),
+                             timeoutMs);
+    display->moveWindow(mainWindow,
+                        startWorkArea.topLeft()
+                            + QPoint(30 + frameExtents->left(), frameExtents->top()));
+    checkFitted(mainWindow, Form1Definition, startWorkArea, startOnExternal ? 1.5 : 1.0,
+                u"Button1"_s);
+    if (QTest::currentTestFailed())
+        return;
+
+    QVERIFY2(server->removeMonitor(external.name), qPrintable(server->errorString()));
+    // Left with the laptop alone, the window is on it, as if it had opened there.
+    checkFitted(mainWindow, Form1Definition, laptopWorkArea, 1.0, u"Button1"_s);
+    if (!pluggedInAgain || QTest::currentTestFailed())
+        return;
+
+    const QRect frame = display->frame(mainWindow);
+    const QRect client = display->clientArea(mainWindow);
+    QVERIFY2(server->setMonitor(external), qPrintable(server->errorString()));
+    // A monitor plugged in beside it leaves the window where it is, as it is. The program
+    // tells of no change, so the window is watched for a while.
+    QTest::qWait(2000);
+    QCOMPARE(display->frame(mainWindow), frame);
+    QCOMPARE(display->clientArea(mainWindow), client);
+}
+
+void tst_TwoMonitors::picturesDrawnForTheMonitorItIsOn_data()
+{
+    QTest::addColumn<QStringList>("movedTo");
+
+    QTest::newRow("opened on the laptop") << QStringList{};
+    QTest::newRow("moved to the 200 % screen") << QStringList{largeExternal.name};
+    QTest::newRow("moved to the 200 % screen and back to the laptop")
+        << QStringList{largeExternal.name, laptop.name};
+}
+
+void tst_TwoMonitors::picturesDrawnForTheMonitorItIsOn()
+{
+    QFETCH(QStringList, movedTo);
+
+    startDesktop(false, largeExternal);
+    if (QTest::currentTestFailed())
+        return;
+    QProcessEnvironment environment = display->environment();
+    environment.insert(u"QT_SCREEN_SCALE_FACTORS"_s,
+                       u"%1=1;%2=2"_s.arg(laptop.name, largeExternal.name));
+    const WindowId mainWindow = startProgram(environment);
+    QVERIFY2(mainWindow, "the main window did not show");
+    checkPicture(mainWindow, 1.0);
+    for (const QString &name : movedTo) {
+        const bool toLaptop = name == laptop.name;
+        const Monitor &on = toLaptop ? laptop : largeExternal;
+        display->moveWindow(mainWindow, on.geometry.topLeft() + QPoint(30, 30));
+        checkPicture(mainWindow, toLaptop ? 1.0 : 2.0);
+        if (QTest::currentTestFailed())
+            return;
+    }
+}
+
 WindowId tst_TwoMonitors::startProgram(const QProcessEnvironment &environment)
 {
     program.setProcessEnvironment(environment);
@@ -260,6 +363,24 @@ void tst_TwoMonitors::checkFitted(WindowId window, const TFormDefinition &defini
     const QRect defined = definedPlace(definedControl(definition, control));
     const QRect shown(client.topLeft() + defined.topLeft() * scale, defined.size() * scale);
     QVERIFY2(workArea.contains(shown), qPrintable(control + u" at "_s + describe(shown)));
+}
+
+void tst_TwoMonitors::checkPicture(WindowId window, qreal ratio) const
+{
+    const QSize expectedClient = definedClientSize(Form1Definition) * ratio;
+    QTRY_COMPARE_WITH_TIMEOUT(display->clientArea(window).size(), expectedClient, timeoutMs);
+    const QRect picture = definedPlace(definedControl(Form1Definition, u"Image1"_s));
+    const QRect area(picture.topLeft() * ratio, picture.size() * ratio);
+    const QString drawing = u"/opening-diagram"_s + (ratio == 2 ? u"@2x"_s : QString());
+    const QImage expected = decodedPicture(assetsFolder + drawing + u".jpg"_s);
+    QVERIFY(!expected.isNull());
+    // A slow build may still show the area unpainted at the first capture.
+    QString fault;
+    QTRY_VERIFY2_WITH_TIMEOUT(
+        (fault = firstDifference(
+             display->capture(window).copy(area).convertToFormat(QImage::Format_RGB32), expected))
+            .isEmpty(),
+        qPrintable(fault), timeoutMs);
 }
 
 QTEST_GUILESS_MAIN(tst_TwoMonitors)

@@ -103,27 +103,44 @@ bool XServer::setMonitors(const QList<Monitor> &monitors)
     // Xvfb's one output, which would otherwise show as a monitor of its own over the whole screen.
     QString output = u"screen"_s;
     for (const Monitor &monitor : monitors) {
-        // Width/millimetres x height/millimetres + x + y, at 96 pixels per inch.
-        const auto millimetres = [](int pixels) { return qRound(pixels * 25.4 / 96); };
-        const QRect &place = monitor.geometry;
-        const QString geometry = u"%1/%2x%3/%4+%5+%6"_s.arg(place.width())
-                                     .arg(millimetres(place.width()))
-                                     .arg(place.height())
-                                     .arg(millimetres(place.height()))
-                                     .arg(place.x())
-                                     .arg(place.y());
-        QProcess xrandr;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(u"DISPLAY"_s, displayName());
-        xrandr.setProcessEnvironment(environment);
-        xrandr.start(u"xrandr"_s, {u"--setmonitor"_s, monitor.name, geometry, output});
-        if (!xrandr.waitForFinished(startTimeoutMs) || xrandr.exitStatus() != QProcess::NormalExit
-            || xrandr.exitCode() != 0) {
-            error = u"xrandr could not set the monitor "_s + monitor.name + u": "_s
-                + QString::fromLocal8Bit(xrandr.readAllStandardError());
+        if (!setMonitor(monitor, output))
             return false;
-        }
         output = u"none"_s;
+    }
+    return true;
+}
+
+bool XServer::setMonitor(const Monitor &monitor, const QString &output)
+{
+    // Width/millimetres x height/millimetres + x + y, at 96 pixels per inch.
+    const auto millimetres = [](int pixels) { return qRound(pixels * 25.4 / 96); };
+    const QRect &place = monitor.geometry;
+    const QString geometry = u"%1/%2x%3/%4+%5+%6"_s.arg(place.width())
+                                 .arg(millimetres(place.width()))
+                                 .arg(place.height())
+                                 .arg(millimetres(place.height()))
+                                 .arg(place.x())
+                                 .arg(place.y());
+    return runXrandr({u"--setmonitor"_s, monitor.name, geometry, output},
+                     u"xrandr could not set the monitor "_s + monitor.name);
+}
+
+bool XServer::removeMonitor(const QString &name)
+{
+    return runXrandr({u"--delmonitor"_s, name}, u"xrandr could not remove the monitor "_s + name);
+}
+
+bool XServer::runXrandr(const QStringList &arguments, const QString &failure)
+{
+    QProcess xrandr;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"DISPLAY"_s, displayName());
+    xrandr.setProcessEnvironment(environment);
+    xrandr.start(u"xrandr"_s, arguments);
+    if (!xrandr.waitForFinished(startTimeoutMs) || xrandr.exitStatus() != QProcess::NormalExit
+        || xrandr.exitCode() != 0) {
+        error = failure + u": "_s + QString::fromLocal8Bit(xrandr.readAllStandardError());
+        return false;
     }
     return true;
 }

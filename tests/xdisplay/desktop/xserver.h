@@ -33,6 +33,12 @@ public:
     bool start(QSize screenSize = QSize(1280, 1024),
                const QString &windowManagerName = QStringLiteral("openbox"),
                const QList<Monitor> &monitors = {});
+    // Adds a monitor, or moves one, on the output named ("none": no output of its own), as a
+    // monitor is plugged in; false, with errorString(), if RandR refuses it.
+    bool setMonitor(const Monitor &monitor, const QString &output = QStringLiteral("none"));
+    // Takes a monitor away, as a monitor is unplugged; false, with errorString(), if RandR
+    // refuses it.
+    bool removeMonitor(const QString &name);
     QString errorString() const;
 
     int displayNumber() const;
@@ -41,6 +47,7 @@ public:
 
 private:
     bool setMonitors(const QList<Monitor> &monitors);
+    bool runXrandr(const QStringList &arguments, const QString &failure);
 
     QProcess server;
     QProcess windowManager;
