@@ -303,15 +303,16 @@ TModalResult TForm::ShowModal()
 
 QMargins TForm::frameBeforeShowing() const
 {
-    // Before it is framed, a window's frame is asked of the window manager, else best guessed
-    // from its owner's.
+    // Before it is framed, a window's frame is best guessed from its owner's, without a wait;
+    // else asked of the window manager. A wrong guess is mended once the frame is there.
     QWindow *handle = windowHandle();
     if (!handle->frameMargins().isNull())
         return handle->frameMargins();
+    if (const QWidget *owner = parentWidget();
+        owner && owner->windowHandle() && !owner->windowHandle()->frameMargins().isNull())
+        return owner->windowHandle()->frameMargins();
     if (const std::optional<QMargins> extents = requestFrameExtents(handle))
         return *extents / handle->devicePixelRatio();
-    if (const QWidget *owner = parentWidget(); owner && owner->windowHandle())
-        return owner->windowHandle()->frameMargins();
     return {};
 }
 
