@@ -503,6 +503,11 @@ void TForm::setVisible(bool visible)
 
 bool TForm::nativeEvent(const QByteArray &eventType, void *message, qintptr *result)
 {
+    // A busy program can take in its window's mapping after the user has minimised the window.
+    // Qt is not told of it: it would make a modal window active as it takes the mapping in, and
+    // so restore it. It is told of the mapping that comes when the window is restored.
+    if (isUndoneMapping(eventType, message))
+        return true;
     if (definition.AutoSize && keepFixedSize(windowHandle(), eventType, message, result))
         return true;
     if (isSizeHintsChange(eventType, message))

@@ -27,6 +27,10 @@ class QWindow;
 // focus, which it does on its own when another window is minimised.
 bool isTurnToWindow(const QByteArray &eventType, const void *message);
 
+// Whether a native event tells of the window's mapping when the window is no longer mapped:
+// the window manager has minimised it since, before the program took the mapping in.
+bool isUndoneMapping(const QByteArray &eventType, const void *message);
+
 // Gives the window manager the window's icon as the application icon's images, each at its own
 // size (_NET_WM_ICON), from which it takes the size it shows. Qt would give it the images
 // resampled at a device pixel ratio above 1, and convert each of them twice for every window it

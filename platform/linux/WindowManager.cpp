@@ -220,16 +220,23 @@ std::vector<quint32> netWmIcon(const QList<QImage> &images)
     return numbers;
 }
 
+// The kind of X event that a native event is, whoever sent it; 0 for other native events.
+uint8_t xEventKind(const QByteArray &eventType, const void *message)
+{
+    if (eventType != "xcb_generic_event_t")
+        return 0;
+    constexpr uint8_t sentByAnotherClient = 0x80;
+    return static_cast<const xcb_generic_event_t *>(message)->response_type & ~sentByAnotherClient;
+}
+
 } // namespace
 
 bool isTurnToWindow(const QByteArray &eventType, const void *message)
 {
     xcb_connection_t *connection = x11Connection();
-    if (!connection || eventType != "xcb_generic_event_t")
+    if (!connection)
         return false;
-    constexpr uint8_t sentByAnotherClient = 0x80;
-    const auto *event = static_cast<const xcb_generic_event_t *>(message);
-    switch (event->response_type & ~sentByAnotherClient) {
+    switch (xEventKind(eventType, message)) {
     case XCB_KEY_PRESS:
     case XCB_BUTTON_PRESS:
     // Shown again: restored from minimised, by its taskbar button or a window list.
@@ -261,6 +268,20 @@ bool isTurnToWindow(const QByteArray &eventType, const void *message)
     default:
         return false;
     }
+}
+
+bool isUndoneMapping(const QByteArray &eventType, const void *message)
+{
+    xcb_connection_t *connection = x11Connection();
+    if (!connection || xEventKind(eventType, message) != XCB_MAP_NOTIFY)
+        return false;
+    const auto *mapping = static_cast<const xcb_map_notify_event_t *>(message);
+    // Window managers unmap the windows they minimise.
+    xcb_get_window_attributes_reply_t *attributes = xcb_get_window_attributes_reply(
+        connection, xcb_get_window_attributes(connection, mapping->window), nullptr);
+    const bool unmapped = attributes && attributes->map_state == XCB_MAP_STATE_UNMAPPED;
+    std::free(attributes);
+    return unmapped;
 }
 
 void setApplicationIcon(QWindow *window)
@@ -436,11 +457,7 @@ namespace {
 // The property that a native event tells was given a new value; none for other events.
 xcb_atom_t changedProperty(const QByteArray &eventType, const void *message)
 {
-    if (eventType != "xcb_generic_event_t")
-        return XCB_ATOM_NONE;
-    constexpr uint8_t sentByAnotherClient = 0x80;
-    const auto *event = static_cast<const xcb_generic_event_t *>(message);
-    if ((event->response_type & ~sentByAnotherClient) != XCB_PROPERTY_NOTIFY)
+    if (xEventKind(eventType, message) != XCB_PROPERTY_NOTIFY)
         return XCB_ATOM_NONE;
     const auto *change = static_cast<const xcb_property_notify_event_t *>(message);
     return change->state == XCB_PROPERTY_NEW_VALUE ? change->atom : xcb_atom_t(XCB_ATOM_NONE);

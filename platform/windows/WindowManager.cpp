@@ -16,6 +16,12 @@ bool isTurnToWindow(const QByteArray &eventType, const void *message)
     return windowMessage->message == WM_CLOSE;
 }
 
+bool isUndoneMapping(const QByteArray &, const void *)
+{
+    // Windows shows and minimises a window by its own calls, in the program's own order.
+    return false;
+}
+
 void setApplicationIcon(QWindow *)
 {
     // Windows takes a window's icons from the application's icon, at each size it draws.

@@ -8,10 +8,12 @@
 #include "xserver.h"
 
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <algorithm>
+#include <csignal>
 #include <optional>
 #include <utility>
 
@@ -53,6 +55,7 @@ private slots:
     void fieldsAreLabelledForScreenReaders_data();
     void fieldsAreLabelledForScreenReaders();
     void closingTheHeldUpMainWindowBringsTheResultsForward();
+    void resultsMinimisedBeforeTheProgramSawItShownStaysMinimised();
     void closingTheMainWindowEndsTheProgram_data();
     void closingTheMainWindowEndsTheProgram();
 
@@ -341,6 +344,44 @@ void tst_EndToEnd::closingTheHeldUpMainWindowBringsTheResultsForward()
     QTRY_COMPARE_WITH_TIMEOUT(display->activeWindow(), results, timeoutMs);
     QCOMPARE(program.state(), QProcess::Running);
     QCOMPARE(display->clientWindows().first(), mainWindow);
+}
+
+// On a loaded machine a program can fall behind its windows: here the user minimises Results
+// before the program has taken in that it was shown. What the program does once it catches up
+// must not undo the user's minimising.
+void tst_EndToEnd::resultsMinimisedBeforeTheProgramSawItShownStaysMinimised()
+{
+    const auto pauseProgram = [this](bool paused) {
+        return ::kill(pid_t(program.processId()), paused ? SIGSTOP : SIGCONT) == 0;
+    };
+    const auto resume = qScopeGuard([&] {
+        server.pauseWindowManager(false);
+        pauseProgram(false);
+    });
+    // The window manager is held while the program asks for Results to be shown.
+    QVERIFY(server.pauseWindowManager(true));
+    display->pressKeys({u"Return"_s});
+    // Results' owner is written as it is asked to be shown, while the program holds the
+    // display; read, it tells that the program no longer holds it.
+    WindowId results = 0;
+    QTRY_VERIFY_WITH_TIMEOUT((results = display->window(u"Results"_s, program.processId()))
+                                 && display->transientFor(results) == mainWindow,
+                             timeoutMs);
+
+    // The program is held while the window manager shows Results and the user minimises it.
+    QVERIFY(pauseProgram(true));
+    QVERIFY(server.pauseWindowManager(false));
+    QTRY_COMPARE_WITH_TIMEOUT(display->visibleWindow(u"Results"_s), results, timeoutMs);
+    display->minimize(results);
+    QTRY_COMPARE_WITH_TIMEOUT(display->visibleWindow(u"Results"_s), WindowId(0), timeoutMs);
+
+    QVERIFY(pauseProgram(false));
+    // Time for the program to catch up and for the window manager to do what it asks.
+    QTest::qWait(3000);
+    QCOMPARE(display->visibleWindow(u"Results"_s), WindowId(0));
+    // Caught up, the program still answers: Results is still the window that holds it up.
+    display->requestClose(mainWindow);
+    QTRY_COMPARE_WITH_TIMEOUT(display->visibleWindow(u"Results"_s), results, timeoutMs);
 }
 
 void tst_EndToEnd::closingTheMainWindowEndsTheProgram_data()

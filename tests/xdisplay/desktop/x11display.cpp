@@ -50,7 +50,19 @@ WindowId X11Display::activeWindow() const
 
 WindowId X11Display::visibleWindow(const QString &title, qint64 processId) const
 {
-    QStringList arguments{u"search"_s, u"--all"_s, u"--onlyvisible"_s};
+    return search(title, processId, true);
+}
+
+WindowId X11Display::window(const QString &title, qint64 processId) const
+{
+    return search(title, processId, false);
+}
+
+WindowId X11Display::search(const QString &title, qint64 processId, bool onlyVisible) const
+{
+    QStringList arguments{u"search"_s, u"--all"_s};
+    if (onlyVisible)
+        arguments << u"--onlyvisible"_s;
     if (processId != 0)
         arguments << u"--pid"_s << QString::number(processId);
     // The pattern comes last: xdotool reads what follows it as the next command.

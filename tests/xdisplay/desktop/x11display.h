@@ -31,6 +31,8 @@ public:
     // The visible window with exactly this title, of the given process when it is not 0; 0 when
     // there is none.
     WindowId visibleWindow(const QString &title, qint64 processId = 0) const;
+    // The same, shown or not: before the window manager has mapped it, or once minimised.
+    WindowId window(const QString &title, qint64 processId = 0) const;
     QRect workArea() const;
 
     QString title(WindowId window) const;
@@ -75,6 +77,7 @@ public:
     void requestClose(WindowId window) const;
 
 private:
+    WindowId search(const QString &title, qint64 processId, bool onlyVisible) const;
     QByteArray run(const QString &program, const QStringList &arguments,
                    const QByteArray &input = {}) const;
     // Where xwininfo puts the window it is given; empty when it cannot be read.

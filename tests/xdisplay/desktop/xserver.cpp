@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QProcessEnvironment>
 
+#include <csignal>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -45,6 +47,12 @@ XServer::~XServer()
 {
     stopProcess(windowManager, startTimeoutMs);
     stopProcess(server, startTimeoutMs);
+}
+
+bool XServer::pauseWindowManager(bool paused)
+{
+    return windowManager.state() == QProcess::Running
+        && ::kill(pid_t(windowManager.processId()), paused ? SIGSTOP : SIGCONT) == 0;
 }
 
 bool XServer::start(QSize screenSize, const QString &windowManagerName,

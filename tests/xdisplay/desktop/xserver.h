@@ -39,6 +39,9 @@ public:
     // Takes a monitor away, as a monitor is unplugged; false, with errorString(), if RandR
     // refuses it.
     bool removeMonitor(const QString &name);
+    // Stops the window manager where it is, or lets it go on, as a loaded machine leaves it
+    // behind its clients for a while; false if it is not running.
+    bool pauseWindowManager(bool paused);
     QString errorString() const;
 
     int displayNumber() const;
