@@ -151,34 +151,37 @@ std::optional<QString> compositorSocket(const QProcessEnvironment &environment,
     return runtimeFolder + QLatin1Char('/') + name;
 }
 
-// Whether a Wayland compositor may answer: its socket is there, or the compositor handed one
-// over (WAYLAND_SOCKET). Without one, the client library says so on standard error itself.
-bool reachesCompositor(const QProcessEnvironment &environment, const TPathProbe &probe)
+// Whether a Wayland compositor answers: at its socket, or on the one it handed over
+// (WAYLAND_SOCKET), which is the client library's alone to speak on. Without one, the client
+// library says so on standard error itself.
+bool reachesCompositor(const QProcessEnvironment &environment, const TPathProbe &probe,
+                       const TCompositorProbe &compositorAnswers)
 {
     if (!environment.value(QStringLiteral("WAYLAND_SOCKET")).isEmpty())
         return true;
     const std::optional<QString> socket = compositorSocket(environment, probe);
-    return socket && probe(*socket) == TPathKind::UsersSocket;
+    return socket && probe(*socket) == TPathKind::UsersSocket && compositorAnswers(*socket);
 }
 
 // The platform Qt is to try: X11 where Qt would otherwise try Wayland first without a
 // compositor to reach, or where an X display is set on a Wayland desktop; of a list, the
 // Wayland entries go where no compositor can be reached. Empty where Qt's choice stands.
 std::optional<TEnvironmentChange> platformChange(const QProcessEnvironment &environment,
-                                                 const TPathProbe &probe)
+                                                 const TPathProbe &probe,
+                                                 const TCompositorProbe &compositorAnswers)
 {
+    // The compositor is asked only where the answer decides.
     const QStringList entries = platformEntries(environment);
-    const bool noCompositor = !reachesCompositor(environment, probe);
     if (entries.isEmpty()) {
-        if (noCompositor || !environment.value(QStringLiteral("DISPLAY")).isEmpty())
+        if (!environment.value(QStringLiteral("DISPLAY")).isEmpty()
+            || !reachesCompositor(environment, probe, compositorAnswers))
             return TEnvironmentChange{"QT_QPA_PLATFORM", QByteArrayLiteral("xcb")};
         return std::nullopt;
     }
-    if (!noCompositor)
-        return std::nullopt;
     QStringList kept = entries;
     kept.removeIf(isWayland);
-    if (kept.isEmpty() || kept == entries)
+    if (kept.isEmpty() || kept == entries
+        || reachesCompositor(environment, probe, compositorAnswers))
         return std::nullopt;
     return TEnvironmentChange{"QT_QPA_PLATFORM", kept.join(QLatin1Char(';')).toUtf8()};
 }
@@ -203,10 +206,11 @@ QString escapedLine(const QString &text)
 }
 
 QList<TEnvironmentChange> sessionChanges(const QProcessEnvironment &environment,
-                                         const TPathProbe &probe)
+                                         const TPathProbe &probe,
+                                         const TCompositorProbe &compositorAnswers)
 {
     QList<TEnvironmentChange> changes;
-    if (const auto change = platformChange(environment, probe))
+    if (const auto change = platformChange(environment, probe, compositorAnswers))
         changes.append(*change);
     if (const auto change = sessionBusChange(environment, probe))
         changes.append(*change);
@@ -250,17 +254,23 @@ QString sessionRefusal(const QProcessEnvironment &environment, const TProcessLim
     return {};
 }
 
-QString waylandRefusal(const QProcessEnvironment &environment, const TPathProbe &probe)
+QString waylandRefusal(const QProcessEnvironment &environment, const TPathProbe &probe,
+                       const TCompositorProbe &compositorAnswers)
 {
     const QStringList entries = platformEntries(environment);
     if (entries.isEmpty() || !std::all_of(entries.begin(), entries.end(), isWayland)
-        || reachesCompositor(environment, probe))
+        || reachesCompositor(environment, probe, compositorAnswers))
         return {};
     const std::optional<QString> socket = compositorSocket(environment, probe);
     if (!socket) {
         return QStringLiteral("QT_QPA_PLATFORM asks for Wayland, and no compositor can be "
                               "reached without a runtime folder of the user's own "
                               "(XDG_RUNTIME_DIR); set QT_QPA_PLATFORM to xcb for X11");
+    }
+    if (probe(*socket) == TPathKind::UsersSocket) {
+        return QStringLiteral("QT_QPA_PLATFORM asks for Wayland, and the compositor at \"%1\" "
+                              "does not answer; set QT_QPA_PLATFORM to xcb for X11")
+            .arg(escapedLine(*socket));
     }
     return QStringLiteral("QT_QPA_PLATFORM asks for Wayland, and no compositor listens at "
                           "\"%1\"; start one, or set QT_QPA_PLATFORM to xcb for X11")

@@ -27,6 +27,10 @@ enum class TPathKind { Nothing, UsersSocket, UsersPrivateFolder, RegularFile, So
 
 using TPathProbe = std::function<TPathKind(const QString &path)>;
 
+// Whether the Wayland compositor at a socket answers within a few seconds: a stopped one takes
+// the connection and never answers, and the client library would wait for it for good.
+using TCompositorProbe = std::function<bool(const QString &socket)>;
+
 // The limits of the process that Qt's start depends on; the largest value is no limit.
 struct TProcessLimits
 {
@@ -36,7 +40,7 @@ struct TProcessLimits
 
 // For the program's whole life. On a Wayland desktop that offers X11, X11 is asked for: there
 // the program places its windows itself; and where no Wayland compositor can be reached, Qt is
-// kept from trying Wayland before X11. Of a D-Bus address, for the session's bus and for the
+// kept from trying Wayland before X11; one that does not answer is none. Of a D-Bus address, for the session's bus and for the
 // accessibility bus, only the entries that D-Bus connects to without launching a bus or running
 // a program are kept, and a unix: path only where it is the user's own socket; where none is
 // left, D-Bus is kept from launching a session bus, and a process with it, for Qt's
@@ -44,7 +48,8 @@ struct TProcessLimits
 // decides from the runtime folder's bus. A file that Qt or a library reads at start and that is
 // no regular file, a pipe above all, which would hold the start up for good, is not read.
 QList<TEnvironmentChange> sessionChanges(const QProcessEnvironment &environment,
-                                         const TPathProbe &probe);
+                                         const TPathProbe &probe,
+                                         const TCompositorProbe &compositorAnswers);
 
 // While Qt starts. Qt looks for a runtime folder then, and where the session has none that is
 // the user's own private folder, it creates one in the temporary folder; it is pointed where
@@ -59,8 +64,9 @@ QString sessionRefusal(const QProcessEnvironment &environment, const TProcessLim
 
 // Why the program cannot work where Qt is to try Wayland alone, in one line; empty where it
 // can. Without a compositor's socket, the Wayland client library would say so in words of its
-// own, and Qt then that its plugin failed.
-QString waylandRefusal(const QProcessEnvironment &environment, const TPathProbe &probe);
+// own, and Qt then that its plugin failed; with one that does not answer, it would wait for good.
+QString waylandRefusal(const QProcessEnvironment &environment, const TPathProbe &probe,
+                       const TCompositorProbe &compositorAnswers);
 
 // A text from the environment or another process, as one line of readable characters: others,
 // line breaks among them, as escapes; and when long, its start.

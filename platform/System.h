@@ -168,3 +168,7 @@ struct TXServerAnswer
 // machine or names no server, or the authority file holds another kind of authorization, nor
 // where the system opens no X display.
 TXServerAnswer askXServer(const QString &display);
+
+// Whether the Wayland compositor listening at a socket answers the first request within a few
+// seconds (TCompositorProbe).
+bool waylandCompositorAnswers(const QString &socketPath);

@@ -1,7 +1,9 @@
-// The X server of a display on this machine, asked directly over its socket before Qt connects:
-// the X library would print a refusal's reason raw, and wait for good for a server that does
-// not answer.
+// The display servers of this machine, asked directly over their sockets before Qt connects:
+// the X library would print a refusal's reason raw, and it and the Wayland client library would
+// wait for good for a server that does not answer.
 #include "System.h"
+
+#include <QFile>
 
 #include <X11/Xauth.h>
 #include <algorithm>
@@ -15,6 +17,23 @@
 #include <sys/un.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
+
+namespace {
+
+// A stream socket of this machine that gives up connecting, sending or receiving after a few
+// seconds; -1 where none can be made.
+int patientSocket()
+{
+    const int patient = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (patient < 0)
+        return -1;
+    const timeval patience{5, 0};
+    setsockopt(patient, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
+    setsockopt(patient, SOL_SOCKET, SO_SNDTIMEO, &patience, sizeof patience);
+    return patient;
+}
+
+} // namespace
 
 TXServerAnswer askXServer(const QString &display)
 {
@@ -61,12 +80,9 @@ TXServerAnswer askXServer(const QString &display)
         setup += padded(QByteArray(cookieName)) + padded(cookie);
 
     // The server's socket as the X library tries it: the abstract one, then the file.
-    const int server = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int server = patientSocket();
     if (server < 0)
         return {};
-    const timeval patience{5, 0};
-    setsockopt(server, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
-    setsockopt(server, SOL_SOCKET, SO_SNDTIMEO, &patience, sizeof patience);
     bool connected = false;
     for (const bool abstract : {true, false}) {
         sockaddr_un address{};
@@ -115,4 +131,27 @@ TXServerAnswer askXServer(const QString &display)
     if (answer.refusal.isEmpty())
         answer.refusal = QStringLiteral("authorization required");
     return answer;
+}
+
+bool waylandCompositorAnswers(const QString &socketPath)
+{
+    const QByteArray path = QFile::encodeName(socketPath);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (std::size_t(path.size()) >= sizeof address.sun_path)
+        return false;
+    std::memcpy(address.sun_path, path.constData(), std::size_t(path.size()));
+    const int compositor = patientSocket();
+    if (compositor < 0)
+        return false;
+    // The client library's first request, in this machine's byte order: the display, object 1,
+    // asked to sync (request 0, 12 bytes long), its answer to come to a new object, 2.
+    const quint32 sync[] = {1, 12u << 16, 2};
+    quint32 answer[2] = {};
+    const bool answered =
+        ::connect(compositor, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0
+        && write(compositor, sync, sizeof sync) == qsizetype(sizeof sync)
+        && recv(compositor, answer, sizeof answer, MSG_WAITALL) == qsizetype(sizeof answer);
+    close(compositor);
+    return answered;
 }

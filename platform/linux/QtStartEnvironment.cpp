@@ -62,10 +62,11 @@ TQtStartEnvironment::TQtStartEnvironment()
     QString refusal =
         sessionRefusal(environment, {softLimit(RLIMIT_NOFILE), softLimit(RLIMIT_STACK)});
     if (refusal.isEmpty())
-        refusal = waylandRefusal(environment, kindOnDisk);
+        refusal = waylandRefusal(environment, kindOnDisk, waylandCompositorAnswers);
     if (!refusal.isEmpty())
         exitSaying(refusal.toLocal8Bit().constData());
-    for (const TEnvironmentChange &change : sessionChanges(environment, kindOnDisk))
+    for (const TEnvironmentChange &change :
+         sessionChanges(environment, kindOnDisk, waylandCompositorAnswers))
         apply(change);
     for (const TEnvironmentChange &change : startChanges(environment, kindOnDisk)) {
         undoAtEnd.append(currentValue(change.name));

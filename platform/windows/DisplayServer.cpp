@@ -1,8 +1,13 @@
 // Qt on Windows draws on the desktop it runs in and opens no display, so there is no server to
-// ask.
+// ask, X or Wayland.
 #include "System.h"
 
 TXServerAnswer askXServer(const QString &)
 {
     return {};
+}
+
+bool waylandCompositorAnswers(const QString &)
+{
+    return false;
 }

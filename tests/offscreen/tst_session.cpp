@@ -43,6 +43,7 @@ TPathKind kindIn(const QStringList &existing, const QString &path)
     // clang-format off
     const std::pair<const char *, TPathKind> kinds[] = {
         {" (socket)",         TPathKind::UsersSocket},
+        {" (silent socket)",  TPathKind::UsersSocket},
         {" (private folder)", TPathKind::UsersPrivateFolder},
         {" (file)",           TPathKind::RegularFile},
     };
@@ -57,6 +58,12 @@ TPathKind kindIn(const QStringList &existing, const QString &path)
     return other ? TPathKind::SomethingElse : TPathKind::Nothing;
 }
 
+// A compositor answers at its socket unless it is a silent one.
+bool answersIn(const QStringList &existing, const QString &socket)
+{
+    return !existing.contains(socket + QLatin1String(" (silent socket)"));
+}
+
 // What the rule changes in the environment of the current row.
 template <class Rule>
 void compareChanges(Rule rule)
@@ -65,7 +72,8 @@ void compareChanges(Rule rule)
     QFETCH(QStringList, existing);
     QFETCH(QStringList, changes);
     const auto probe = [&existing](const QString &path) { return kindIn(existing, path); };
-    QCOMPARE(described(rule(environmentOf(environment), probe)), changes);
+    const auto answers = [&existing](const QString &socket) { return answersIn(existing, socket); };
+    QCOMPARE(described(rule(environmentOf(environment), probe, answers)), changes);
 }
 
 } // namespace
@@ -105,6 +113,13 @@ void tst_Session::sessionChanges_data()
     QTest::newRow("no X display, no compositor: X11 rather than Wayland first")
         << QStringList{"XDG_SESSION_TYPE=wayland", "WAYLAND_DISPLAY=wayland-0", runtime, bus}
         << QStringList{"/run/user/1000 (private folder)", busSocket} << QStringList{"QT_QPA_PLATFORM=xcb"};
+    QTest::newRow("no X display, a compositor that does not answer: X11")
+        << QStringList{"WAYLAND_DISPLAY=wayland-0", runtime, bus}
+        << QStringList{"/run/user/1000 (private folder)", "/run/user/1000/wayland-0 (silent socket)", busSocket}
+        << QStringList{"QT_QPA_PLATFORM=xcb"};
+    QTest::newRow("Wayland then X11, a compositor that does not answer: X11 alone")
+        << QStringList{"QT_QPA_PLATFORM=wayland;xcb", "WAYLAND_DISPLAY=/tmp/compositor", bus}
+        << QStringList{"/tmp/compositor (silent socket)", busSocket} << QStringList{"QT_QPA_PLATFORM=xcb"};
     QTest::newRow("Wayland then X11, no compositor: X11 alone")
         << QStringList{"QT_QPA_PLATFORM=wayland;xcb", runtime, bus}
         << QStringList{"/run/user/1000 (private folder)", busSocket} << QStringList{"QT_QPA_PLATFORM=xcb"};
@@ -241,7 +256,8 @@ void tst_Session::startChanges_data()
 
 void tst_Session::startChanges()
 {
-    compareChanges(::startChanges);
+    compareChanges([](const QProcessEnvironment &environment, const TPathProbe &probe,
+                      const TCompositorProbe &) { return ::startChanges(environment, probe); });
 }
 
 void tst_Session::sessionRefusal_data()
@@ -303,11 +319,17 @@ void tst_Session::waylandRefusal_data()
     QTest::newRow("wayland-0 when no name is given")
         << QStringList{"QT_QPA_PLATFORM=wayland", runtime}
         << QStringList{folder, "/run/user/1000/wayland-0 (socket)"} << QString();
-    QTest::newRow("a socket handed over")
-        << QStringList{"QT_QPA_PLATFORM=wayland", "WAYLAND_SOCKET=5"} << QStringList() << QString();
     QTest::newRow("a socket named by its path, no runtime folder")
         << QStringList{"QT_QPA_PLATFORM=wayland", "WAYLAND_DISPLAY=/tmp/compositor"}
         << QStringList{"/tmp/compositor (socket)"} << QString();
+    QTest::newRow("a compositor that does not answer")
+        << QStringList{"QT_QPA_PLATFORM=wayland", runtime}
+        << QStringList{folder, "/run/user/1000/wayland-0 (silent socket)"}
+        << "QT_QPA_PLATFORM asks for Wayland, and the compositor at \"/run/user/1000/wayland-0\" "
+           "does not answer; set QT_QPA_PLATFORM to xcb for X11";
+    QTest::newRow("a socket handed over: the client library's alone, not asked")
+        << QStringList{"QT_QPA_PLATFORM=wayland", "WAYLAND_SOCKET=5", runtime}
+        << QStringList{folder, "/run/user/1000/wayland-0 (silent socket)"} << QString();
     QTest::newRow("no socket in the runtime folder")
         << QStringList{"QT_QPA_PLATFORM=wayland", runtime} << QStringList{folder}
         << noCompositor.arg("/run/user/1000/wayland-0");
@@ -352,7 +374,8 @@ void tst_Session::waylandRefusal()
     QFETCH(QStringList, existing);
     QFETCH(QString, refusal);
     const auto probe = [&existing](const QString &path) { return kindIn(existing, path); };
-    QCOMPARE(::waylandRefusal(environmentOf(environment), probe), refusal);
+    const auto answers = [&existing](const QString &socket) { return answersIn(existing, socket); };
+    QCOMPARE(::waylandRefusal(environmentOf(environment), probe, answers), refusal);
 }
 
 QTEST_APPLESS_MAIN(tst_Session)

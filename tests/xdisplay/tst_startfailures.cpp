@@ -1,7 +1,7 @@
 // The program started where it cannot work: on an X server that takes only the clients that
 // bring its authorization, without it; on a screen the server lacks; on a server that takes the
 // connection and never answers; with a scale that would show nothing, or a platform named with
-// escape sequences; on Wayland where no compositor runs. Each time it ends within seconds with exit code 1, and the one line on
+// escape sequences; on Wayland where no compositor runs or one never answers. Each time it ends within seconds with exit code 1, and the one line on
 // standard error is its own and says why, the display's and the platform's names escaped:
 // nothing from the X library before it. And where the X server ends under it, it says so in a
 // line of its own.
@@ -17,7 +17,11 @@
 #include <QTest>
 
 #include <csignal>
+#include <cstring>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace {
 
@@ -74,6 +78,26 @@ QProcessEnvironment environmentFor(const QString &display, const QString &author
     return environment;
 }
 
+// A socket that takes connections, as far as the system queues them, and never answers, as a
+// stopped compositor's does; -1 where it cannot be made.
+int listenSilently(const QString &path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (std::size_t(name.size()) >= sizeof address.sun_path)
+        return -1;
+    std::memcpy(address.sun_path, name.constData(), std::size_t(name.size()));
+    const int listening = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (listening >= 0
+        && (bind(listening, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0
+            || listen(listening, 8) != 0)) {
+        close(listening);
+        return -1;
+    }
+    return listening;
+}
+
 } // namespace
 
 class tst_StartFailures : public QObject
@@ -92,6 +116,7 @@ private:
     QProcess silentServer;
     QString display;
     QString silentDisplay;
+    int silentCompositor = -1;
 };
 
 void tst_StartFailures::initTestCase()
@@ -113,10 +138,14 @@ void tst_StartFailures::initTestCase()
                            QByteArray::fromHex("ffeeddccbbaa99887766554433221100")));
     QCOMPARE(mkfifo(QFile::encodeName(work.filePath(QStringLiteral("a pipe"))).constData(), 0600),
              0);
+    silentCompositor = listenSilently(work.filePath(QStringLiteral("silent compositor")));
+    QVERIFY(silentCompositor >= 0);
 }
 
 void tst_StartFailures::cleanupTestCase()
 {
+    if (silentCompositor >= 0)
+        close(silentCompositor);
     if (silentServer.state() != QProcess::NotRunning)
         kill(pid_t(silentServer.processId()), SIGCONT);
     stopProcess(silentServer, timeoutMs);
@@ -175,6 +204,11 @@ void tst_StartFailures::saysWhyInOneLine_data()
         << false << "" << "right cookie"
         << QStringList{"QT_QPA_PLATFORM=wayland", "XDG_RUNTIME_DIR=%2", "WAYLAND_DISPLAY=nothing here"}
         << noCompositor("nothing here") << "";
+    QTest::newRow("Wayland with a compositor that never answers")
+        << false << "" << "right cookie"
+        << QStringList{"QT_QPA_PLATFORM=wayland", "XDG_RUNTIME_DIR=%2", "WAYLAND_DISPLAY=silent compositor"}
+        << "QT_QPA_PLATFORM asks for Wayland, and the compositor at \"%2/silent compositor\" does "
+           "not answer; set QT_QPA_PLATFORM to xcb for X11" << "";
     QTest::newRow("Wayland without a runtime folder")
         << false << "" << "right cookie" << QStringList{"QT_QPA_PLATFORM=wayland", "XDG_RUNTIME_DIR="}
         << "QT_QPA_PLATFORM asks for Wayland, and no compositor can be reached without a runtime "
