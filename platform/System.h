@@ -162,11 +162,12 @@ struct TXServerAnswer
     int screens = 0; // how many the server has, where it accepts
 };
 
-// Asks the X server of a display on this machine whether it takes a connection, over its
-// socket and with the cookie the X library would bring from the authority file. Where it does
-// not answer within a few seconds it is Silent; it is not asked where the display is on another
-// machine or names no server, or the authority file holds another kind of authorization, nor
-// where the system opens no X display.
+// Asks the X server of a display whether it takes a connection, where the X library would
+// connect (this machine's socket, or TCP for a display on another machine), and with the cookie
+// the X library would bring from the authority file. Where it does not answer within a few
+// seconds it is Silent. Where the program cannot bring what the X library would, on another
+// machine or with another kind of authorization than a cookie, only its silence is told; it is
+// not asked where the display names no server, nor where the system opens no X display.
 TXServerAnswer askXServer(const QString &display);
 
 // Whether the Wayland compositor listening at a socket answers the first request within a few

@@ -1,7 +1,8 @@
 // The program started where it cannot work: on an X server that takes only the clients that
 // bring its authorization, without it; on a screen the server lacks; on a server that takes the
-// connection and never answers; with a scale that would show nothing, or a platform named with
-// escape sequences; on Wayland where no compositor runs or one never answers. Each time it ends within seconds with exit code 1, and the one line on
+// connection and never answers, on this machine or over the network; with a scale that would
+// show nothing, or a platform named with escape sequences; on Wayland where no compositor runs
+// or one never answers. Each time it ends within seconds with exit code 1, and the one line on
 // standard error is its own and says why, the display's and the platform's names escaped:
 // nothing from the X library before it. And where the X server ends under it, it says so in a
 // line of its own.
@@ -18,6 +19,7 @@
 
 #include <csignal>
 #include <cstring>
+#include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -79,8 +81,18 @@ QProcessEnvironment environmentFor(const QString &display, const QString &author
 }
 
 // A socket that takes connections, as far as the system queues them, and never answers, as a
-// stopped compositor's does; -1 where it cannot be made.
-int listenSilently(const QString &path)
+// stopped server's does; -1 where it cannot be made.
+int listenSilently(int domain, const sockaddr *address, socklen_t size)
+{
+    const int listening = socket(domain, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (listening >= 0 && (bind(listening, address, size) != 0 || listen(listening, 8) != 0)) {
+        close(listening);
+        return -1;
+    }
+    return listening;
+}
+
+int listenSilentlyAt(const QString &path)
 {
     const QByteArray name = QFile::encodeName(path);
     sockaddr_un address{};
@@ -88,15 +100,28 @@ int listenSilently(const QString &path)
     if (std::size_t(name.size()) >= sizeof address.sun_path)
         return -1;
     std::memcpy(address.sun_path, name.constData(), std::size_t(name.size()));
-    const int listening = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (listening >= 0
-        && (bind(listening, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0
-            || listen(listening, 8) != 0)) {
-        close(listening);
-        return -1;
-    }
-    return listening;
+    return listenSilently(AF_UNIX, reinterpret_cast<const sockaddr *>(&address), sizeof address);
 }
+
+// As an X server of another machine listens, on the TCP port of its display's number; the
+// display's number is given, or -1 where no port is free.
+int listenSilentlyAsDisplay(int &listening)
+{
+    for (int number = 100; number < 200; ++number) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(quint16(6000 + number));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        listening =
+            listenSilently(AF_INET, reinterpret_cast<const sockaddr *>(&address), sizeof address);
+        if (listening >= 0)
+            return number;
+    }
+    return -1;
+}
+
+// Which server a row's program is started on.
+enum class Server { Answering, Stopped, SilentOverTcp };
 
 } // namespace
 
@@ -117,6 +142,8 @@ private:
     QString display;
     QString silentDisplay;
     int silentCompositor = -1;
+    int silentTcpServer = -1;
+    QString silentTcpDisplay;
 };
 
 void tst_StartFailures::initTestCase()
@@ -138,14 +165,19 @@ void tst_StartFailures::initTestCase()
                            QByteArray::fromHex("ffeeddccbbaa99887766554433221100")));
     QCOMPARE(mkfifo(QFile::encodeName(work.filePath(QStringLiteral("a pipe"))).constData(), 0600),
              0);
-    silentCompositor = listenSilently(work.filePath(QStringLiteral("silent compositor")));
+    silentCompositor = listenSilentlyAt(work.filePath(QStringLiteral("silent compositor")));
     QVERIFY(silentCompositor >= 0);
+    const int tcpNumber = listenSilentlyAsDisplay(silentTcpServer);
+    QVERIFY2(tcpNumber >= 0, "no TCP port free for a display");
+    silentTcpDisplay = QStringLiteral("127.0.0.1:%1").arg(tcpNumber);
 }
 
 void tst_StartFailures::cleanupTestCase()
 {
-    if (silentCompositor >= 0)
-        close(silentCompositor);
+    for (const int listening : {silentCompositor, silentTcpServer}) {
+        if (listening >= 0)
+            close(listening);
+    }
     if (silentServer.state() != QProcess::NotRunning)
         kill(pid_t(silentServer.processId()), SIGCONT);
     stopProcess(silentServer, timeoutMs);
@@ -154,7 +186,7 @@ void tst_StartFailures::cleanupTestCase()
 
 void tst_StartFailures::saysWhyInOneLine_data()
 {
-    QTest::addColumn<bool>("silent");       // on the server that never answers
+    QTest::addColumn<Server>("server");
     QTest::addColumn<QString>("screen");    // after the display's number: ".7"
     QTest::addColumn<QString>("authority"); // the file XAUTHORITY names, in the test's folder
     // More of the environment, "NAME=value"; %2 in a value is the test's folder, the user's own.
@@ -173,44 +205,47 @@ void tst_StartFailures::saysWhyInOneLine_data()
     };
     // clang-format off
     QTest::newRow("an authority file that is missing")
-        << false << "" << "missing" << QStringList() << refused << "";
+        << Server::Answering << "" << "missing" << QStringList() << refused << "";
     QTest::newRow("an authority file with a cookie of another server")
-        << false << "" << "wrong cookie" << QStringList() << refused << "";
+        << Server::Answering << "" << "wrong cookie" << QStringList() << refused << "";
     QTest::newRow("an authority file that is a pipe: not read, as none")
-        << false << "" << "a pipe" << QStringList() << refused << "";
+        << Server::Answering << "" << "a pipe" << QStringList() << refused << "";
     QTest::newRow("a screen that the server lacks")
-        << false << ".7" << "right cookie" << QStringList()
+        << Server::Answering << ".7" << "right cookie" << QStringList()
         << "the X server of the display \"%1\" has no screen 7; its screens are numbered from 0 to 0"
         << "";
     QTest::newRow("a server that never answers")
-        << true << "" << "right cookie" << QStringList()
+        << Server::Stopped << "" << "right cookie" << QStringList()
+        << "the X server of the display \"%1\" does not answer" << "";
+    QTest::newRow("a server of another machine that never answers")
+        << Server::SilentOverTcp << "" << "right cookie" << QStringList()
         << "the X server of the display \"%1\" does not answer" << "";
     QTest::newRow("a scale of 0")
-        << false << "" << "right cookie" << QStringList{"QT_SCALE_FACTOR=0"}
+        << Server::Answering << "" << "right cookie" << QStringList{"QT_SCALE_FACTOR=0"}
         << "QT_SCALE_FACTOR is no number above 0; set it to one, or unset it" << "";
     QTest::newRow("a scale below 0")
-        << false << "" << "right cookie" << QStringList{"QT_SCALE_FACTOR=-1"}
+        << Server::Answering << "" << "right cookie" << QStringList{"QT_SCALE_FACTOR=-1"}
         << "QT_SCALE_FACTOR is no number above 0; set it to one, or unset it" << "";
     QTest::newRow("a platform named with an escape sequence and a quote")
-        << false << "" << "right cookie" << QStringList{"QT_QPA_PLATFORM=wa\x1b[31myl\"and"}
+        << Server::Answering << "" << "right cookie" << QStringList{"QT_QPA_PLATFORM=wa\x1b[31myl\"and"}
         << "" << "Qt has no platform plugin \"wa\\u001b[31myl\\\"and\" (set in QT_QPA_PLATFORM); it has: ";
     QTest::newRow("a platform named at length")
-        << false << "" << "right cookie" << QStringList{"QT_QPA_PLATFORM=" + QString(5000, 'w')}
+        << Server::Answering << "" << "right cookie" << QStringList{"QT_QPA_PLATFORM=" + QString(5000, 'w')}
         << "" << "Qt has no platform plugin \"" + QString(80, 'w') + "... (5000 characters)\"";
     QTest::newRow("Wayland with no compositor in the runtime folder")
-        << false << "" << "right cookie" << QStringList{"QT_QPA_PLATFORM=wayland", "XDG_RUNTIME_DIR=%2"}
+        << Server::Answering << "" << "right cookie" << QStringList{"QT_QPA_PLATFORM=wayland", "XDG_RUNTIME_DIR=%2"}
         << noCompositor("wayland-0") << "";
     QTest::newRow("Wayland with a compositor's name that names nothing")
-        << false << "" << "right cookie"
+        << Server::Answering << "" << "right cookie"
         << QStringList{"QT_QPA_PLATFORM=wayland", "XDG_RUNTIME_DIR=%2", "WAYLAND_DISPLAY=nothing here"}
         << noCompositor("nothing here") << "";
     QTest::newRow("Wayland with a compositor that never answers")
-        << false << "" << "right cookie"
+        << Server::Answering << "" << "right cookie"
         << QStringList{"QT_QPA_PLATFORM=wayland", "XDG_RUNTIME_DIR=%2", "WAYLAND_DISPLAY=silent compositor"}
         << "QT_QPA_PLATFORM asks for Wayland, and the compositor at \"%2/silent compositor\" does "
            "not answer; set QT_QPA_PLATFORM to xcb for X11" << "";
     QTest::newRow("Wayland without a runtime folder")
-        << false << "" << "right cookie" << QStringList{"QT_QPA_PLATFORM=wayland", "XDG_RUNTIME_DIR="}
+        << Server::Answering << "" << "right cookie" << QStringList{"QT_QPA_PLATFORM=wayland", "XDG_RUNTIME_DIR="}
         << "QT_QPA_PLATFORM asks for Wayland, and no compositor can be reached without a runtime "
            "folder of the user's own (XDG_RUNTIME_DIR); set QT_QPA_PLATFORM to xcb for X11" << "";
     // clang-format on
@@ -218,13 +253,16 @@ void tst_StartFailures::saysWhyInOneLine_data()
 
 void tst_StartFailures::saysWhyInOneLine()
 {
-    QFETCH(bool, silent);
+    QFETCH(Server, server);
     QFETCH(QString, screen);
     QFETCH(QString, authority);
     QFETCH(QStringList, settings);
     QFETCH(QString, line);
     QFETCH(QString, lineStart);
-    const QString shownDisplay = (silent ? silentDisplay : display) + screen;
+    const QString shownDisplay = (server == Server::Stopped             ? silentDisplay
+                                      : server == Server::SilentOverTcp ? silentTcpDisplay
+                                                                        : display)
+        + screen;
     QProcessEnvironment environment = environmentFor(shownDisplay, work.filePath(authority));
     for (const QString &setting : settings)
         environment.insert(setting.section(QLatin1Char('='), 0, 0),
