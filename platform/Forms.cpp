@@ -533,6 +533,10 @@ void TForm::prepareNativeWindow()
     if (nativeWindowPrepared)
         return;
     create();
+    // A window of its own is placed with the frame it will have (frameBeforeShowing): asked for
+    // now, the window manager answers while the window is prepared.
+    if (!parentWidget())
+        askForFrameExtents(windowHandle());
     // The native window keeps the icon for the window's life.
     setApplicationIcon(windowHandle());
     connect(windowHandle(), &QWindow::screenChanged, this, &TForm::followScreen);

@@ -42,10 +42,15 @@ void setApplicationIcon(QWindow *window);
 // whenever it is hidden, so this is done for every showing.
 void keepOffTaskbar(QWindow *window);
 
+// Asks the window manager for the frame it will give the window, which is not shown yet
+// (_NET_REQUEST_FRAME_EXTENTS), without waiting for the answer: the window manager answers
+// while the program goes on preparing the window, and requestFrameExtents then finds it.
+void askForFrameExtents(QWindow *window);
+
 // The frame the window manager will give the window, which is not shown yet, in device pixels:
-// asked for before the window is shown (_NET_REQUEST_FRAME_EXTENTS), so that the window can be
-// fitted to its screen frame included before the window manager places it; none where the
-// window manager does not answer.
+// asked for before the window is shown, unless askForFrameExtents was answered already, so that
+// the window can be fitted to its screen frame included before the window manager places it;
+// none where the window manager does not answer.
 std::optional<QMargins> requestFrameExtents(QWindow *window);
 
 // Makes the size hints that Qt gave the window manager exact at any scale: no resize step, and

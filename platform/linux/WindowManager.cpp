@@ -359,6 +359,25 @@ QRect workAreaOf(const QScreen *screen)
     return QRect(topLeft, pastBottomRight - QPoint(1, 1)) & geometry;
 }
 
+void askForFrameExtents(QWindow *window)
+{
+    xcb_connection_t *connection = x11Connection();
+    if (!connection || !window)
+        return;
+    static const xcb_atom_t request = internedAtom(connection, "_NET_REQUEST_FRAME_EXTENTS");
+    if (!windowManagerSupports(connection, request))
+        return;
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = xcb_window_t(window->winId());
+    message.type = request;
+    xcb_send_event(connection, false, rootWindow(connection),
+                   XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                   reinterpret_cast<const char *>(&message));
+    xcb_flush(connection);
+}
+
 std::optional<QMargins> requestFrameExtents(QWindow *window)
 {
     xcb_connection_t *connection = x11Connection();
@@ -369,27 +388,26 @@ std::optional<QMargins> requestFrameExtents(QWindow *window)
     if (!windowManagerSupports(connection, request))
         return std::nullopt;
     const auto id = xcb_window_t(window->winId());
-    xcb_client_message_event_t message{};
-    message.response_type = XCB_CLIENT_MESSAGE;
-    message.format = 32;
-    message.window = id;
-    message.type = request;
-    xcb_send_event(connection, false, rootWindow(connection),
-                   XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
-                   reinterpret_cast<const char *>(&message));
-    xcb_flush(connection);
+    const auto answer = [&]() -> std::optional<QMargins> {
+        const std::vector<quint32> sides =
+            propertyValues(connection, askForProperty(connection, id, extents, XCB_ATOM_CARDINAL));
+        // Left, right, top, bottom.
+        if (sides.size() != 4)
+            return std::nullopt;
+        return QMargins(int(sides[0]), int(sides[2]), int(sides[1]), int(sides[3]));
+    };
+    if (const std::optional<QMargins> answered = answer())
+        return answered;
+    askForFrameExtents(window);
     // The window manager answers by setting the window's _NET_FRAME_EXTENTS, at once unless it
     // is busy; the program waits a moment for it rather than guess. Some never answer
     // (fluxbox): the frame is then taken in once the window is framed.
     constexpr int answerTimeoutMs = 100;
     const QDeadlineTimer deadline(answerTimeoutMs);
     do {
-        const std::vector<quint32> sides =
-            propertyValues(connection, askForProperty(connection, id, extents, XCB_ATOM_CARDINAL));
-        // Left, right, top, bottom.
-        if (sides.size() == 4)
-            return QMargins(int(sides[0]), int(sides[2]), int(sides[1]), int(sides[3]));
         QThread::msleep(2);
+        if (const std::optional<QMargins> answered = answer())
+            return answered;
     } while (!deadline.hasExpired());
     return std::nullopt;
 }

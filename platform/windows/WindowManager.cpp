@@ -33,6 +33,11 @@ void keepOffTaskbar(QWindow *)
     // owns every other.
 }
 
+void askForFrameExtents(QWindow *)
+{
+    // Windows frames a window as it is created.
+}
+
 std::optional<QMargins> requestFrameExtents(QWindow *)
 {
     // Windows frames a window as it is created; Qt knows the frame before the first showing.
