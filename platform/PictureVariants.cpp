@@ -121,11 +121,19 @@ QImage rowsIn32Bits(const QImage &drawing, int firstRow, int rowCount)
     QImage rows(drawing.width(), rowCount, QImage::Format_RGB32);
     if (rows.isNull())
         return rows;
-    std::vector<TRgb> row(std::size_t(drawing.width()));
+    // Byte for byte, as each paint of a picture shown as it is drawn converts it.
+    const int width = drawing.width();
+    const bool grey = drawing.format() == QImage::Format_Grayscale8;
     for (int y = 0; y < rowCount; ++y) {
-        readRow(drawing, firstRow + y, row);
+        const uchar *pixels = drawing.constScanLine(firstRow + y);
         auto *target = reinterpret_cast<QRgb *>(rows.scanLine(y));
-        std::transform(row.begin(), row.end(), target, rgb);
+        if (grey) {
+            for (int x = 0; x < width; ++x)
+                target[x] = qRgb(pixels[x], pixels[x], pixels[x]);
+        } else {
+            for (int x = 0; x < width; ++x)
+                target[x] = qRgb(pixels[3 * x], pixels[3 * x + 1], pixels[3 * x + 2]);
+        }
     }
     return rows;
 }
