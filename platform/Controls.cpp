@@ -8,12 +8,14 @@
 #include <QFocusEvent>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QPaintEngine>
 #include <QPainter>
 #include <QResource>
 #include <QScopedValueRollback>
 #include <QStyleHints>
 #include <QStyleOptionComboBox>
+#include <QStyleOptionFrame>
 #include <QTextLayout>
 #include <limits>
 #include <utility>
@@ -22,9 +24,13 @@ namespace {
 
 constexpr int maximumVisibleItems = 8;
 constexpr int unlimitedLength = std::numeric_limits<int>::max();
-// Above this, the caret is held steady. A paint of a line edit of a hundred thousand characters
-// already takes a few milliseconds; no dimension is a tenth as long.
-constexpr qsizetype longestBlinkingText = 10000;
+// Above this, a line edit's text is long: laid out only where shown, and its caret held steady.
+// Qt's paint of a line edit of a hundred thousand characters already takes a few milliseconds;
+// no dimension is a tenth as long.
+constexpr qsizetype longestOrdinaryText = 10000;
+// The room Qt's line edit leaves between its contents' edges and its text.
+constexpr int lineEditHorizontalMargin = 2;
+constexpr int lineEditVerticalMargin = 1;
 
 } // namespace
 
@@ -253,14 +259,14 @@ void TButton::keyPressEvent(QKeyEvent *event)
 TComboBox::TComboBox(QWidget *parent)
     : QComboBox(parent)
 {
-    setEditable(true);
+    auto *edit = new TLineEdit(this);
+    edit->setPalette(palette());
+    setLineEdit(edit);
     setInsertPolicy(QComboBox::NoInsert);
     setMaxVisibleItems(maximumVisibleItems);
     // Qt's own completer would make the end of editing look items up regardless of case and
     // rewrite a typed text in the item's case; completion is done here instead.
     setCompleter(nullptr);
-    lineEdit()->setMaxLength(unlimitedLength);
-    new TSteadyCaretForLongText(lineEdit());
     connect(lineEdit(), &QLineEdit::textEdited, this, &TComboBox::handleTextEdited);
 }
 
@@ -399,7 +405,7 @@ TSteadyCaretForLongText::~TSteadyCaretForLongText()
 void TSteadyCaretForLongText::holdOrRelease()
 {
     QStyleHints *hints = QGuiApplication::styleHints();
-    const bool steady = edit->hasFocus() && edit->text().size() > longestBlinkingText;
+    const bool steady = edit->hasFocus() && edit->text().size() > longestOrdinaryText;
     if (steady && !releasedFlashTime) {
         releasedFlashTime = hints->cursorFlashTime();
         hints->setCursorFlashTime(0);
@@ -408,16 +414,230 @@ void TSteadyCaretForLongText::holdOrRelease()
     }
 }
 
-TEdit::TEdit(QWidget *parent)
+TLineEdit::TLineEdit(QWidget *parent)
     : QLineEdit(parent)
 {
     setMaxLength(unlimitedLength);
     new TSteadyCaretForLongText(this);
+    // Qt repaints only where its own layout puts what changed, which is not where a long text
+    // is shown: the whole edit is repainted instead.
+    const auto repaintLongText = [this] {
+        if (holdsLongText())
+            update();
+    };
+    connect(this, &QLineEdit::textChanged, this, repaintLongText);
+    connect(this, &QLineEdit::cursorPositionChanged, this, repaintLongText);
+    connect(this, &QLineEdit::selectionChanged, this, repaintLongText);
+}
+
+bool TLineEdit::holdsLongText() const
+{
+    return text().size() > longestOrdinaryText;
+}
+
+// Qt's paint of a line edit, but of the shown part of the text alone: the same frame, margins,
+// vertical placement and scrolling.
+void TLineEdit::paintEvent(QPaintEvent *event)
+{
+    longTextShown = holdsLongText();
+    if (!longTextShown) {
+        QLineEdit::paintEvent(event);
+        return;
+    }
+    QPainter painter(this);
+    QStyleOptionFrame panel;
+    initStyleOption(&panel);
+    style()->drawPrimitive(QStyle::PE_PanelLineEdit, &panel, &painter, this);
+    const QRect contents = style()
+                               ->subElementRect(QStyle::SE_LineEditContents, &panel, this)
+                               .marginsRemoved(textMargins());
+    painter.setClipRect(contents);
+
+    const Qt::Alignment alignment = QStyle::visualAlignment(layoutDirection(), this->alignment());
+    const TLineField field{contents.width() - 2 * lineEditHorizontalMargin, alignment,
+                           layoutDirection()};
+    longLine.layOut(displayText(), cursorPosition(), font(), field, composed);
+
+    const QFontMetrics metrics = fontMetrics();
+    lineHeight = qMax(longLine.inkHeight(), metrics.height());
+    int top = 0;
+    switch (alignment & Qt::AlignVertical_Mask) {
+    case Qt::AlignBottom:
+        top = contents.y() + contents.height() - lineHeight - lineEditVerticalMargin;
+        break;
+    case Qt::AlignTop:
+        top = contents.y() + lineEditVerticalMargin;
+        break;
+    default:
+        top = contents.y() + (contents.height() - lineHeight + 1) / 2;
+        break;
+    }
+    // The baseline stays where the edit's own font puts it, whatever fonts the text falls
+    // back on.
+    lineOrigin = QPointF(contents.x() + lineEditHorizontalMargin,
+                         top - (longLine.ascent() - metrics.ascent()));
+
+    const QPalette colours = palette();
+    painter.setPen(colours.text().color());
+    QTextCharFormat selected;
+    selected.setBackground(colours.brush(QPalette::Highlight));
+    selected.setForeground(colours.brush(QPalette::HighlightedText));
+    longLine.draw(&painter, lineOrigin.x(), lineOrigin.y(), selectionStart(), selectionEnd(),
+                  selected, contents);
+    if ((hasFocus() || dropCaretShown) && !isReadOnly()) {
+        longLine.drawCaret(&painter, lineOrigin.x(), lineOrigin.y(),
+                           style()->pixelMetric(QStyle::PM_TextCursorWidth, &panel, this));
+    }
+}
+
+int TLineEdit::positionAt(const QPointF &point) const
+{
+    return longLine.positionAt(point.x() - lineOrigin.x());
+}
+
+void TLineEdit::selectTo(int position)
+{
+    int anchor = cursorPosition();
+    if (hasSelectedText())
+        anchor = anchor == selectionStart() ? selectionEnd() : selectionStart();
+    setSelection(anchor, position - anchor);
+}
+
+bool TLineEdit::handedToInputMethod(QMouseEvent *event)
+{
+    if (composed.text.isEmpty())
+        return false;
+    const int intoComposed = positionAt(event->position()) - cursorPosition();
+    if (intoComposed < 0 || intoComposed > composed.text.size())
+        return false;
+    if (event->type() == QEvent::MouseButtonRelease)
+        QGuiApplication::inputMethod()->invokeAction(QInputMethod::Click, intoComposed);
+    return true;
+}
+
+void TLineEdit::mousePressEvent(QMouseEvent *event)
+{
+    if (!longTextShown || event->button() == Qt::RightButton) {
+        QLineEdit::mousePressEvent(event);
+        return;
+    }
+    if (handedToInputMethod(event))
+        return;
+    const QPoint at = event->position().toPoint();
+    if (!tripleClickUntil.hasExpired()
+        && (at - tripleClickAt).manhattanLength() < QApplication::startDragDistance()) {
+        selectAll();
+        return;
+    }
+    const int position = positionAt(event->position());
+    if (event->modifiers() & Qt::ShiftModifier)
+        selectTo(position);
+    else
+        setCursorPosition(position);
+}
+
+void TLineEdit::mouseMoveEvent(QMouseEvent *event)
+{
+    if (!longTextShown) {
+        QLineEdit::mouseMoveEvent(event);
+        return;
+    }
+    if (event->buttons() & Qt::LeftButton)
+        selectTo(positionAt(event->position()));
+}
+
+void TLineEdit::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    if (!longTextShown || event->button() != Qt::LeftButton) {
+        QLineEdit::mouseDoubleClickEvent(event);
+        return;
+    }
+    if (!composed.text.isEmpty())
+        QGuiApplication::inputMethod()->commit();
+    const auto [start, end] = longLine.wordAround(positionAt(event->position()));
+    setSelection(start, end - start);
+    tripleClickUntil.setRemainingTime(QApplication::doubleClickInterval());
+    tripleClickAt = event->position().toPoint();
+}
+
+void TLineEdit::dragMoveEvent(QDragMoveEvent *event)
+{
+    if (!longTextShown) {
+        QLineEdit::dragMoveEvent(event);
+        return;
+    }
+    if (isReadOnly() || !event->mimeData()->hasText())
+        return;
+    event->acceptProposedAction();
+    setCursorPosition(positionAt(event->position()));
+    dropCaretShown = true;
+    update();
+}
+
+void TLineEdit::dragLeaveEvent(QDragLeaveEvent *event)
+{
+    dropCaretShown = false;
+    QLineEdit::dragLeaveEvent(event);
+}
+
+void TLineEdit::dropEvent(QDropEvent *event)
+{
+    dropCaretShown = false;
+    if (!longTextShown) {
+        QLineEdit::dropEvent(event);
+        return;
+    }
+    const QString dropped = event->mimeData()->text();
+    if (isReadOnly() || dropped.isNull()) {
+        event->ignore();
+        update();
+        return;
+    }
+    setCursorPosition(positionAt(event->position()));
+    event->acceptProposedAction();
+    insert(dropped);
+}
+
+void TLineEdit::inputMethodEvent(QInputMethodEvent *event)
+{
+    composed = {event->preeditString(), int(event->preeditString().size()), {}};
+    for (const QInputMethodEvent::Attribute &attribute : event->attributes()) {
+        if (attribute.type == QInputMethodEvent::Cursor) {
+            composed.caret = attribute.start;
+        } else if (attribute.type == QInputMethodEvent::TextFormat) {
+            const QTextCharFormat format =
+                qvariant_cast<QTextFormat>(attribute.value).toCharFormat();
+            if (format.isValid())
+                composed.formats.append({attribute.start, attribute.length, format});
+        }
+    }
+    QLineEdit::inputMethodEvent(event);
+    if (holdsLongText())
+        update();
+}
+
+QVariant TLineEdit::inputMethodQuery(Qt::InputMethodQuery query) const
+{
+    if (longTextShown && query == Qt::ImCursorRectangle)
+        return caretRectAt(cursorPosition());
+    if (longTextShown && query == Qt::ImAnchorRectangle && hasSelectedText()) {
+        return caretRectAt(cursorPosition() == selectionStart() ? selectionEnd()
+                                                                : selectionStart());
+    }
+    return QLineEdit::inputMethodQuery(query);
+}
+
+// As Qt's edit gives it: a little wider than the caret, and as tall as the line.
+QRect TLineEdit::caretRectAt(int position) const
+{
+    const int x = qRound(lineOrigin.x() + longLine.xOf(position));
+    const int caretWidth = style()->pixelMetric(QStyle::PM_TextCursorWidth, nullptr, this);
+    return {x - 5, qRound(lineOrigin.y()), caretWidth + 9, lineHeight + 1};
 }
 
 void TEdit::focusInEvent(QFocusEvent *event)
 {
-    QLineEdit::focusInEvent(event);
+    TLineEdit::focusInEvent(event);
     if (event->reason() != Qt::MouseFocusReason)
         selectAll();
 }
