@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QCursor>
 #include <QEventLoop>
 #include <QPointer>
 #include <QScreen>
@@ -20,12 +21,33 @@
 
 namespace {
 
-QList<QRect> screenAreas()
+// Every monitor of the desktop: each screen, or the monitors it spans where the system gives Qt
+// several as one.
+QList<QRect> monitorAreas()
 {
     QList<QRect> areas;
-    for (const QScreen *screen : QGuiApplication::screens())
-        areas.append(screen->geometry());
+    for (const QScreen *screen : QGuiApplication::screens()) {
+        const QList<QRect> monitors = monitorsOf(screen);
+        if (monitors.isEmpty())
+            areas.append(screen->geometry());
+        else
+            areas.append(monitors);
+    }
     return areas;
+}
+
+// The work area of the screen; where the screen spans several monitors, its part on the one that
+// monitorFor picks for a window with that place, or with none yet.
+QRect workAreaFor(const QScreen *screen, const std::optional<QRect> &window)
+{
+    const QRect workArea = workAreaOf(screen);
+    const QList<QRect> monitors = monitorsOf(screen);
+    if (monitors.isEmpty())
+        return workArea;
+    const QRect &monitor =
+        monitors[monitorFor(window, window ? QPoint() : QCursor::pos(), monitors)];
+    const QRect onMonitor = workArea & monitor;
+    return onMonitor.isEmpty() ? monitor : onMonitor;
 }
 
 Qt::Alignment labelAlignment(TAlignment alignment)
@@ -316,7 +338,24 @@ QMargins TForm::frameBeforeShowing() const
     return {};
 }
 
-void TForm::placeForShowing(const QMargins &frame, bool firstShowing)
+QRect TForm::openingWorkArea(const QMargins &frame) const
+{
+    const QWidget *owner = parentWidget() ? parentWidget()->window() : nullptr;
+    if (position == poMainFormCenter && owner)
+        return workAreaFor(owner->screen(), owner->frameGeometry());
+    if (position == poScreenCenter || position == poMainFormCenter)
+        return workAreaFor(QGuiApplication::primaryScreen(), std::nullopt);
+    return currentWorkArea(frame);
+}
+
+QRect TForm::currentWorkArea(const QMargins &frame) const
+{
+    const QRect outer(geometry().topLeft() - QPoint(frame.left(), frame.top()),
+                      size().grownBy(frame));
+    return workAreaFor(windowHandle()->screen(), outer);
+}
+
+void TForm::placeForShowing(const QMargins &frame, bool firstShowing, const QRect &workArea)
 {
     // A window of fixed size is placed at that size, whatever size the window manager gave it
     // as it mapped it (jwm maximises some).
@@ -326,14 +365,13 @@ void TForm::placeForShowing(const QMargins &frame, bool firstShowing)
     const QPoint frameOffset(frame.left(), frame.top());
     QPoint place = geometry().topLeft() - frameOffset;
     if (position == poScreenCenter || (position == poMainFormCenter && !owner)) {
-        place = screenCenterPlace(workAreaOf(QGuiApplication::primaryScreen()), outer,
-                                  desktopArea(screenAreas()));
+        place = screenCenterPlace(workArea, outer, desktopArea(monitorAreas()));
     } else if (position == poMainFormCenter) {
-        place = firstShowing ? mainFormCenterPlace(owner->frameGeometry(), outer, screenAreas())
+        place = firstShowing ? mainFormCenterPlace(owner->frameGeometry(), outer, monitorAreas())
                              : keptPlace(QRect(lastClientPlace - frameOffset, outer),
-                                         owner->frameGeometry(), screenAreas());
-        // Wholly on the main window's screen, clear of its panels.
-        place = insideWorkArea(QRect(place, outer), workAreaOf(owner->screen()));
+                                         owner->frameGeometry(), monitorAreas());
+        // Wholly on the main window's monitor, clear of its panels.
+        place = insideWorkArea(QRect(place, outer), workArea);
     }
     // Placed by its client area, which means the same to every window manager.
     setGeometry(QRect(place + frameOffset, client));
@@ -342,12 +380,11 @@ void TForm::placeForShowing(const QMargins &frame, bool firstShowing)
         moveClientInDevicePixels(windowHandle(), *lastDevicePlace);
 }
 
-bool TForm::fitWorkArea(const QMargins &frame)
+bool TForm::fitWorkArea(const QMargins &frame, const QRect &workArea)
 {
-    const QScreen *screen = windowHandle()->screen();
-    const double ratio = screen->devicePixelRatio();
-    const double scale = fittingLayoutScale(sizeAtFullScale, ratio, frame * ratio,
-                                            workAreaOf(screen).size() * ratio);
+    const double ratio = windowHandle()->screen()->devicePixelRatio();
+    const double scale =
+        fittingLayoutScale(sizeAtFullScale, ratio, frame * ratio, workArea.size() * ratio);
     if (scale == layoutScale)
         return false;
     layoutScale = scale;
@@ -355,14 +392,14 @@ bool TForm::fitWorkArea(const QMargins &frame)
     return true;
 }
 
-void TForm::cutToWorkArea(const QMargins &frame)
+void TForm::cutToWorkArea(const QMargins &frame, const QRect &workArea)
 {
     // Some window managers (icewm) push a window taller than the work area up until its
     // bottom fits, its title bar under a panel at the top: the window is cut to fit instead,
     // and clips its layout, as it does when the user makes it smaller.
     if (definition.AutoSize)
         return;
-    const QSize cut = size().boundedTo(workAreaOf(windowHandle()->screen()).size().shrunkBy(frame));
+    const QSize cut = size().boundedTo(workArea.size().shrunkBy(frame));
     if (cut != size())
         resize(cut);
 }
@@ -397,23 +434,25 @@ void TForm::fitScreen()
     // shown with until the frame is there.
     if (frame.isNull() && !assumedFrame.isNull())
         return;
-    const bool rescaled = fitWorkArea(frame);
+    const QRect workArea = currentWorkArea(frame);
+    const bool rescaled = fitWorkArea(frame, workArea);
     // On a screen of another ratio, Qt keeps the window's device pixels, not its size. On the
     // same one, the window keeps the size the window manager gave it: a tiling one (i3) does not
     // answer a request for another.
     const qreal ratio = windowHandle()->devicePixelRatio();
     if (!rescaled && std::exchange(fittedRatio, ratio) != ratio)
         layOut(layoutScale);
-    cutToWorkArea(frame);
-    // Placed by a frame only assumed, and wrongly: placed again as it was shown, with the real one.
+    cutToWorkArea(frame, workArea);
+    // Placed by a frame only assumed, and wrongly: placed again as it was shown, with the real one,
+    // in the work area it was placed in.
     if (const std::optional<bool> firstShowing = std::exchange(placedByAssumedFrame, std::nullopt);
         firstShowing && (rescaled || frame != assumedFrame)) {
-        placeForShowing(frame, *firstShowing);
+        placeForShowing(frame, *firstShowing, workArea);
         return;
     }
     const QPoint frameOffset(frame.left(), frame.top());
     const QRect outer(geometry().topLeft() - frameOffset, size().grownBy(frame));
-    const QPoint place = insideWorkArea(outer, workAreaOf(windowHandle()->screen()));
+    const QPoint place = insideWorkArea(outer, workArea);
     if (place != outer.topLeft())
         setGeometry(QRect(place + frameOffset, size()));
 }
@@ -425,9 +464,10 @@ void TForm::showEvent(QShowEvent *event)
         return;
     if (!shownBefore || position == poMainFormCenter) {
         fittedRatio = windowHandle()->devicePixelRatio();
-        fitWorkArea(assumedFrame);
-        cutToWorkArea(assumedFrame);
-        placeForShowing(assumedFrame, !shownBefore);
+        const QRect workArea = openingWorkArea(assumedFrame);
+        fitWorkArea(assumedFrame, workArea);
+        cutToWorkArea(assumedFrame, workArea);
+        placeForShowing(assumedFrame, !shownBefore, workArea);
         placedByAssumedFrame = !shownBefore;
         // Fitted again once the window manager has framed it, at its first expose or, for some
         // (fluxbox), only as it announces the frame.

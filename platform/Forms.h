@@ -85,11 +85,19 @@ private:
     QList<QRect> designedPlaces(const TDesignScale &scale, const QWidget *except) const;
     // Lays the window out again, every place, size and font, at this layout scale.
     void layOut(double layoutScale);
-    // Scales the window's layout down as far as it takes to fit the work area of the screen it
-    // is on with this frame, or back up; whether the scale changed.
-    bool fitWorkArea(const QMargins &frame);
-    // Makes a window that does not fit even so no larger than its work area with this frame.
-    void cutToWorkArea(const QMargins &frame);
+    // The work area the window opens in as it is shown: an owned window centred over its owner,
+    // on the owner's screen and monitor; a window centred on the screen, on the primary screen
+    // and, where that spans several monitors, on the one monitorFor picks for a window with no
+    // place yet; any other where it is (currentWorkArea).
+    QRect openingWorkArea(const QMargins &frame) const;
+    // The work area of the screen the window is on with this frame, on the monitor that holds the
+    // largest part of it where the screen spans several.
+    QRect currentWorkArea(const QMargins &frame) const;
+    // Scales the window's layout down as far as it takes to fit the work area with this frame,
+    // or back up; whether the scale changed.
+    bool fitWorkArea(const QMargins &frame, const QRect &workArea);
+    // Makes a window that does not fit even so no larger than the work area with this frame.
+    void cutToWorkArea(const QMargins &frame, const QRect &workArea);
     // Watches the screen the window is now on, and fits the window to it.
     void followScreen(QScreen *screen);
     // Fits a shown window to the screen it is on and the frame it has, as if it had opened
@@ -100,7 +108,9 @@ private:
     void orderTabStops(std::vector<std::pair<int, QWidget *>> focusableControls);
     void alignControls();
     QMargins frameBeforeShowing() const;
-    void placeForShowing(const QMargins &frame, bool firstShowing);
+    // Places the window as its position says, for its first showing or a later one, in the work
+    // area it was fitted to: centred in it, or wholly inside it.
+    void placeForShowing(const QMargins &frame, bool firstShowing, const QRect &workArea);
 
     TFormDefinition definition;
     // Each control with its definition, in creation order.

@@ -67,6 +67,12 @@ int screenOf(const QRect &window, const QList<QRect> &screens)
     return best;
 }
 
+int monitorFor(const std::optional<QRect> &window, const QPoint &pointer,
+               const QList<QRect> &monitors)
+{
+    return screenOf(window.value_or(QRect(pointer, QSize(1, 1))), monitors);
+}
+
 QPoint screenCenterPlace(const QRect &workArea, const QSize &window, const QRect &desktop)
 {
     const QPoint place = notBeforeTopLeft(centredIn(workArea, window), desktop);

@@ -15,6 +15,15 @@ QRect desktopArea(const QList<QRect> &screens);
 // The screen a window is on: the one holding the largest part of it, else the nearest.
 int screenOf(const QRect &window, const QList<QRect> &screens);
 
+// The monitor a window is fitted to and placed on, of those that one screen spans. A window with
+// no place yet, as the program starts, opens on the monitor that holds the pointer, where the
+// user is looking, else on the nearest to it; centred on all of them together, it would lie
+// across the seam between two. A placed window stays on the monitor that holds the largest part
+// of it, else on the nearest, as screenOf says, so that it is never fitted to one monitor and
+// left on another.
+int monitorFor(const std::optional<QRect> &window, const QPoint &pointer,
+               const QList<QRect> &monitors);
+
 // Centred in the work area of the primary screen; never before the desktop's left edge nor
 // above the work area's top, so that the title bar stays clear of a panel at the top.
 QPoint screenCenterPlace(const QRect &workArea, const QSize &window, const QRect &desktop);

@@ -106,6 +106,12 @@ bool keepFixedSize(QWindow *window, const QByteArray &eventType, void *message, 
 // monitor less the struts of the dock windows over it.
 QRect workAreaOf(const QScreen *screen);
 
+// The monitors that a screen spans, in its device-independent pixels, where the system gives Qt
+// several monitors as one screen: an X server with Xinerama but without RandR, from which Qt
+// takes a single screen as wide as all of them together. Empty where the screen is one monitor,
+// and on Windows, which gives Qt each monitor.
+QList<QRect> monitorsOf(const QScreen *screen);
+
 // The show command the process was started with, by Windows' numbers (TShowCommand);
 // swShowNormal where the desktop gives none.
 int startShowCommand();

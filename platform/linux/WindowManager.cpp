@@ -17,8 +17,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <sys/uio.h>
 #include <vector>
 #include <xcb/xcb.h>
+#include <xcb/xcbext.h>
 
 namespace {
 
@@ -193,6 +195,75 @@ QRect monitorWorkAreaOnServer(xcb_connection_t *connection, const QRect &monitor
     return monitorWorkArea(monitor, desktop, strutsOf(connection, windows, desktop));
 }
 
+// Whether the X server has this extension; its answer is kept for the connection.
+bool hasExtension(xcb_connection_t *connection, xcb_extension_t *extension)
+{
+    const xcb_query_extension_reply_t *reply = xcb_get_extension_data(connection, extension);
+    return reply && reply->present;
+}
+
+// A number in an X reply, in the connection's byte order, which is this machine's.
+template <typename Number>
+Number numberAt(const uint8_t *reply, std::size_t offset)
+{
+    Number number;
+    std::memcpy(&number, reply + offset, sizeof number);
+    return number;
+}
+
+// The heads that Xinerama joins into the X server's one screen, in its pixels; none where the
+// server has no Xinerama. Qt's X11 platform does not ask for them, and the Xinerama library is
+// not loaded for this one request, QueryScreens, so it is sent here as the protocol lays it out:
+// the request is its header alone, and the reply, after its 32-byte header with the number of
+// heads, gives each head's x, y, width and height in 16 bits each.
+QList<QRect> xineramaHeads(xcb_connection_t *connection)
+{
+    static xcb_extension_t xinerama{"XINERAMA", 0};
+    if (!hasExtension(connection, &xinerama))
+        return {};
+    constexpr uint8_t queryScreens = 5;
+    // The major opcode and the length are filled in as the request is sent.
+    std::array<uint8_t, 4> request{};
+    // xcb_send_request takes the two parts before the request for the headers it writes.
+    std::array<iovec, 3> parts{};
+    parts[2] = {request.data(), request.size()};
+    const xcb_protocol_request_t protocol{1, &xinerama, queryScreens, false};
+    const unsigned sequence =
+        xcb_send_request(connection, XCB_REQUEST_CHECKED, &parts[2], &protocol);
+    xcb_generic_error_t *error = nullptr;
+    auto *reply = static_cast<const uint8_t *>(xcb_wait_for_reply(connection, sequence, &error));
+    std::free(error);
+    QList<QRect> heads;
+    if (!reply)
+        return heads;
+    constexpr std::size_t headerSize = 32, headSize = 8;
+    const auto count = numberAt<quint32>(reply, 8);
+    const std::size_t replySize = headerSize + 4 * std::size_t(numberAt<quint32>(reply, 4));
+    for (quint32 i = 0; i < count && headerSize + (i + 1) * headSize <= replySize; ++i) {
+        const std::size_t head = headerSize + i * headSize;
+        heads.append(QRect(numberAt<qint16>(reply, head), numberAt<qint16>(reply, head + 2),
+                           numberAt<quint16>(reply, head + 4), numberAt<quint16>(reply, head + 6)));
+    }
+    std::free(const_cast<uint8_t *>(reply));
+    return heads;
+}
+
+// The part of an area in the X server's pixels that lies on the screen, in the screen's
+// device-independent pixels, rounded inwards. Qt keeps a screen's top-left corner where the X
+// server has it, and divides its size, and any place within it, by the screen's ratio.
+QRect deviceIndependentArea(const QRect &area, const QScreen *screen)
+{
+    const QRect geometry = screen->geometry();
+    const double ratio = screen->devicePixelRatio();
+    const QPoint origin = geometry.topLeft();
+    const QPoint topLeft(origin.x() + int(std::ceil((area.left() - origin.x()) / ratio)),
+                         origin.y() + int(std::ceil((area.top() - origin.y()) / ratio)));
+    const QPoint pastBottomRight(
+        origin.x() + int(std::floor((area.left() + area.width() - origin.x()) / ratio)),
+        origin.y() + int(std::floor((area.top() + area.height() - origin.y()) / ratio)));
+    return QRect(topLeft, pastBottomRight - QPoint(1, 1)) & geometry;
+}
+
 // Each image as its width, its height and its pixels, one ARGB number each, not premultiplied.
 // The images hold their pixels as the bytes R, G, B and A, read here as one big-endian word.
 std::vector<quint32> netWmIcon(const QList<QImage> &images)
@@ -336,12 +407,9 @@ QRect workAreaOf(const QScreen *screen)
     xcb_connection_t *connection = x11Connection();
     if (!connection)
         return screen->availableGeometry();
-    // Qt keeps a screen's top-left corner where the X server has it, and divides its size, and
-    // any place within it, by the screen's ratio.
     const QRect geometry = screen->geometry();
     const double ratio = screen->devicePixelRatio();
-    const QPoint origin = geometry.topLeft();
-    const QRect monitor(origin,
+    const QRect monitor(geometry.topLeft(),
                         QSize(qRound(geometry.width() * ratio), qRound(geometry.height() * ratio)));
     // One monitor's work area is the desktop's. Qt rounds it to the nearest device-independent
     // pixel, which at a ratio such as 125 % can take in part of a panel: it is rounded inwards
@@ -351,12 +419,24 @@ QRect workAreaOf(const QScreen *screen)
         : monitorWorkAreaOnServer(connection, monitor);
     if (area.isEmpty())
         return screen->availableGeometry();
-    const QPoint topLeft(origin.x() + int(std::ceil((area.left() - origin.x()) / ratio)),
-                         origin.y() + int(std::ceil((area.top() - origin.y()) / ratio)));
-    const QPoint pastBottomRight(
-        origin.x() + int(std::floor((area.left() + area.width() - origin.x()) / ratio)),
-        origin.y() + int(std::floor((area.top() + area.height() - origin.y()) / ratio)));
-    return QRect(topLeft, pastBottomRight - QPoint(1, 1)) & geometry;
+    return deviceIndependentArea(area, screen);
+}
+
+QList<QRect> monitorsOf(const QScreen *screen)
+{
+    xcb_connection_t *connection = x11Connection();
+    // Where the server has RandR, Qt makes a screen of each of its monitors, and Xinerama's heads
+    // are RandR's outputs, which a monitor may join.
+    static xcb_extension_t randr{"RANDR", 0};
+    if (!connection || hasExtension(connection, &randr))
+        return {};
+    const QList<QRect> heads = xineramaHeads(connection);
+    if (heads.size() < 2)
+        return {};
+    QList<QRect> monitors;
+    for (const QRect &head : heads)
+        monitors.append(deviceIndependentArea(head, screen));
+    return monitors;
 }
 
 void askForFrameExtents(QWindow *window)

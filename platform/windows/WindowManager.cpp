@@ -95,6 +95,12 @@ QRect workAreaOf(const QScreen *screen)
     return screen->availableGeometry();
 }
 
+QList<QRect> monitorsOf(const QScreen *)
+{
+    // Windows gives Qt each monitor as a screen of its own.
+    return {};
+}
+
 int startShowCommand()
 {
     STARTUPINFOW startUp{};

@@ -11,6 +11,8 @@ class tst_Placement : public QObject
 {
     Q_OBJECT
 private slots:
+    void monitorFor_data();
+    void monitorFor();
     void screenCenter_data();
     void screenCenter();
     void mainFormCenter_data();
@@ -26,6 +28,49 @@ private slots:
     void roomBelow_data();
     void roomBelow();
 };
+
+void tst_Placement::monitorFor_data()
+{
+    using Place = std::optional<QRect>;
+    QTest::addColumn<Place>("window");
+    QTest::addColumn<QPoint>("pointer");
+    QTest::addColumn<Screens>("monitors");
+    QTest::addColumn<int>("expected");
+
+    // A 1366 x 768 laptop with a 1920 x 1080 monitor on its right, as one screen of 3286 x 1080.
+    const Screens heads{QRect(0, 0, 1366, 768), QRect(1366, 0, 1920, 1080)};
+    const QSize mainForm(892, 763);
+
+    // clang-format off
+    QTest::newRow("no place yet: the pointer's, on the left")
+        << Place() << QPoint(683, 384) << heads << 0;
+    QTest::newRow("no place yet: the pointer's, on the right")
+        << Place() << QPoint(2326, 540) << heads << 1;
+    QTest::newRow("no place yet: the pointer at the seam, on the right's first column")
+        << Place() << QPoint(1366, 100) << heads << 1;
+    QTest::newRow("no place yet: the pointer at the seam, on the left's last column")
+        << Place() << QPoint(1365, 100) << heads << 0;
+    QTest::newRow("no place yet: the pointer under the shorter monitor, nearer to it")
+        << Place() << QPoint(100, 900) << heads << 0;
+    QTest::newRow("no place yet: the pointer under the shorter monitor, nearer the other")
+        << Place() << QPoint(1300, 1000) << heads << 1;
+    QTest::newRow("placed across the seam: the monitor holding more of it, not the pointer's")
+        << Place(QRect(QPoint(1197, 158), mainForm)) << QPoint(100, 100) << heads << 1;
+    QTest::newRow("placed on the left: stays there wherever the pointer is")
+        << Place(QRect(QPoint(237, 2), mainForm)) << QPoint(2326, 540) << heads << 0;
+    QTest::newRow("no place yet on a single monitor")
+        << Place() << QPoint(5000, 5000) << Screens{QRect(0, 0, 1920, 1080)} << 0;
+    // clang-format on
+}
+
+void tst_Placement::monitorFor()
+{
+    QFETCH(std::optional<QRect>, window);
+    QFETCH(QPoint, pointer);
+    QFETCH(Screens, monitors);
+    QFETCH(int, expected);
+    QCOMPARE(::monitorFor(window, pointer, monitors), expected);
+}
 
 void tst_Placement::screenCenter_data()
 {

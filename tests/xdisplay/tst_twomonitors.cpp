@@ -6,7 +6,9 @@
 // reach. Results opens on the main window's monitor, at its scale, wholly inside its work area.
 // Told of new dots per inch by the desktop's settings manager, the window is fitted again too.
 // Left alone on the laptop as the other monitor is unplugged, it is fitted to the laptop; a
-// monitor plugged in beside it leaves it as it is.
+// monitor plugged in beside it leaves it as it is. On an X server whose monitors are Xinerama's
+// heads, with no RandR, which Qt takes for one wide screen, the main window opens on the head
+// that holds the pointer, fitted to it and centred on it, and Results on the same head.
 #include "imagecomparison.h"
 #include "panel.h"
 #include "programondisplay.h"
@@ -30,6 +32,11 @@ const Monitor laptop{u"LAPTOP"_s, QRect(0, 0, 1366, 768)};
 const Monitor external{u"EXT"_s, QRect(1366, 0, 1920, 1080)};
 // Room for the main window at 200 % without making it smaller.
 const Monitor largeExternal{u"EXT"_s, QRect(1366, 0, 3840, 2160)};
+// Xinerama's heads: a 1024 x 600 netbook, too small for the main window as designed, with a
+// 1280 x 1024 screen on its right. Centred on both together, the main window would lie across
+// the seam.
+const QRect netbookHead(0, 0, 1024, 600);
+const QRect externalHead(1024, 0, 1280, 1024);
 const QString assetsFolder = QStringLiteral(MORVALEN_ASSETS_DIR);
 constexpr int laptopTopPanel = 40;
 constexpr int externalBottomPanel = 47;
@@ -54,12 +61,17 @@ private slots:
     void fittedAsMonitorsComeAndGo();
     void picturesDrawnForTheMonitorItIsOn_data();
     void picturesDrawnForTheMonitorItIsOn();
+    void openedOnThePointersHead_data();
+    void openedOnThePointersHead();
 
 private:
     // On the laptop and the other monitor given, with a panel on each where asked.
     void startDesktop(bool panels, const Monitor &other = external);
     // Starts the program, and waits for its main window to be active; 0 when it is not.
     WindowId startProgram(const QProcessEnvironment &environment);
+    // Opens Results from the main window, as Return in it does, and waits for Results to be
+    // active; 0 when it is not.
+    WindowId openResults(WindowId mainWindow);
     // Checks that the window, at the monitor's ratio, is as large as fits the work area with its
     // frame, whole inside it; and that the defined control lies inside the work area too.
     void checkFitted(WindowId window, const TFormDefinition &definition, const QRect &workArea,
@@ -173,12 +185,8 @@ void tst_TwoMonitors::fittedToTheMonitorItIsOn()
             return;
     }
 
-    QVERIFY(typeInto(*display, mainWindow, u"Return"_s, timeoutMs));
-    WindowId results = 0;
-    QTRY_VERIFY_WITH_TIMEOUT(
-        (results = display->visibleWindow(Form2Definition.Caption, program.processId())) != 0
-            && display->activeWindow() == results,
-        timeoutMs);
+    const WindowId results = openResults(mainWindow);
+    QVERIFY2(results, "Results did not show");
     checkFitted(results, Form2Definition, workAreaOf(on), ratioOf(on), u"Image1"_s);
 }
 
@@ -312,6 +320,39 @@ void tst_TwoMonitors::picturesDrawnForTheMonitorItIsOn()
     }
 }
 
+void tst_TwoMonitors::openedOnThePointersHead_data()
+{
+    QTest::addColumn<QRect>("head");
+
+    QTest::newRow("pointer on the netbook") << netbookHead;
+    QTest::newRow("pointer on the other monitor") << externalHead;
+}
+
+void tst_TwoMonitors::openedOnThePointersHead()
+{
+    QFETCH(QRect, head);
+
+    server.emplace();
+    QVERIFY2(server->startXineramaHeads({netbookHead.size(), externalHead.size()}),
+             qPrintable(server->errorString()));
+    display.emplace(server->displayName());
+    QTRY_VERIFY_WITH_TIMEOUT(display->hasWindowManager(), timeoutMs);
+    display->movePointer(head.center());
+    const WindowId mainWindow = startProgram(display->environment());
+    QVERIFY2(mainWindow, "the main window did not show");
+    checkFitted(mainWindow, Form1Definition, head, 1.0, u"Button1"_s);
+    if (QTest::currentTestFailed())
+        return;
+    // Centred, to the pixel that integer division leaves over.
+    const QRect frame = display->frame(mainWindow);
+    QVERIFY2((frame.center() - head.center()).manhattanLength() <= 2,
+             qPrintable(u"frame "_s + describe(frame) + u" off the centre of "_s + describe(head)));
+
+    const WindowId results = openResults(mainWindow);
+    QVERIFY2(results, "Results did not show");
+    checkFitted(results, Form2Definition, head, 1.0, u"Image1"_s);
+}
+
 WindowId tst_TwoMonitors::startProgram(const QProcessEnvironment &environment)
 {
     program.setProcessEnvironment(environment);
@@ -327,6 +368,20 @@ WindowId tst_TwoMonitors::startProgram(const QProcessEnvironment &environment)
         },
         timeoutMs);
     return active ? mainWindow : 0;
+}
+
+WindowId tst_TwoMonitors::openResults(WindowId mainWindow)
+{
+    if (!typeInto(*display, mainWindow, u"Return"_s, timeoutMs))
+        return 0;
+    WindowId results = 0;
+    const bool active = QTest::qWaitFor(
+        [&] {
+            results = display->visibleWindow(Form2Definition.Caption, program.processId());
+            return results != 0 && display->activeWindow() == results;
+        },
+        timeoutMs);
+    return active ? results : 0;
 }
 
 void tst_TwoMonitors::checkFitted(WindowId window, const TFormDefinition &definition,

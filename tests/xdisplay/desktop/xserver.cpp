@@ -2,6 +2,7 @@
 
 #include "processes.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcessEnvironment>
 
@@ -41,6 +42,87 @@ bool writeI3Configuration(const QString &path)
         && file.write("default_border none\ndefault_floating_border normal\n") > 0;
 }
 
+// Xorg's configuration for heads side by side: a dummy graphics card, a monitor with a mode of
+// the head's size and an X screen for each, joined by Xinerama, and RandR left out. No input
+// devices are looked for: the server's own core pointer and keyboard, driven through XTEST, are
+// what the tests use. GLX, which takes a while to start and which no test draws with, is left out.
+QString xineramaConfiguration(const QList<QSize> &heads)
+{
+    QString configuration = uR"(Section "ServerFlags"
+    Option "AutoAddDevices" "false"
+    Option "AutoAddGPU" "false"
+    Option "DontVTSwitch" "true"
+EndSection
+Section "Module"
+    Disable "glx"
+EndSection
+Section "Extensions"
+    Option "RANDR" "Disable"
+EndSection
+)"_s;
+    // A mode of the head's size at 60 frames a second with the shortest blanking the driver
+    // takes, and the memory for one frame of 32-bit pixels, in kibibytes, which the driver
+    // refuses the mode without.
+    const QString head = uR"(Section "Device"
+    Identifier "Card%1"
+    Driver "dummy"
+    VideoRam %4
+EndSection
+Section "Monitor"
+    Identifier "Monitor%1"
+    HorizSync 5.0 - 1000.0
+    VertRefresh 5.0 - 200.0
+    Modeline "%2x%3" %5 %2 %6 %7 %8 %3 %9 %10 %11
+EndSection
+Section "Screen"
+    Identifier "Screen%1"
+    Device "Card%1"
+    Monitor "Monitor%1"
+    DefaultDepth 24
+    SubSection "Display"
+        Depth 24
+        Modes "%2x%3"
+    EndSubSection
+EndSection
+)"_s;
+    QString layout = u"Section \"ServerLayout\"\n    Identifier \"Heads\"\n"
+                     u"    Option \"Xinerama\" \"on\"\n"_s;
+    for (qsizetype i = 0; i < heads.size(); ++i) {
+        const int width = heads[i].width();
+        const int height = heads[i].height();
+        const int totalWidth = width + 24;
+        const int totalHeight = height + 3;
+        configuration += head.arg(i)
+                             .arg(width)
+                             .arg(height)
+                             .arg((qint64(width) * height * 4 + 1023) / 1024)
+                             .arg(totalWidth * totalHeight * 60 / 1e6, 0, 'f', 2)
+                             .arg(width + 8)
+                             .arg(width + 16)
+                             .arg(totalWidth)
+                             .arg(height + 1)
+                             .arg(height + 2)
+                             .arg(totalHeight);
+        layout += u"    Screen %1 \"Screen%1\""_s.arg(i)
+            + (i > 0 ? u" RightOf \"Screen%1\""_s.arg(i - 1) : QString()) + u'\n';
+    }
+    return configuration + layout + u"EndSection\n"_s;
+}
+
+// The errors in Xorg's log, which tell why it did not start.
+QString loggedErrors(const QString &logPath)
+{
+    QFile log(logPath);
+    if (!log.open(QIODevice::ReadOnly))
+        return {};
+    QStringList errors;
+    for (const QString &line : QString::fromLocal8Bit(log.readAll()).split(u'\n')) {
+        if (line.contains(u"(EE)"_s))
+            errors.append(line.trimmed());
+    }
+    return errors.join(u'\n');
+}
+
 } // namespace
 
 XServer::~XServer()
@@ -76,7 +158,44 @@ bool XServer::start(QSize screenSize, const QString &windowManagerName,
 
     if (!setMonitors(monitors))
         return false;
+    return startWindowManager(windowManagerName);
+}
 
+bool XServer::startXineramaHeads(const QList<QSize> &heads, const QString &windowManagerName)
+{
+    const QString configuration = serverFiles.filePath(u"xorg.conf"_s);
+    QFile file(configuration);
+    if (!serverFiles.isValid() || !file.open(QIODevice::WriteOnly)
+        || file.write(xineramaConfiguration(heads).toUtf8()) <= 0) {
+        error = u"cannot write Xorg's configuration: "_s + file.errorString();
+        return false;
+    }
+    file.close();
+    // As Xvfb, it writes the display number it picked to its output. -sharevts -novtswitch keep
+    // it off the console: it takes no virtual terminal of its own and switches none; an empty
+    // folder of snippets keeps the machine's own out of its configuration.
+    const QString snippets = serverFiles.filePath(u"xorg.conf.d"_s);
+    if (!QDir().mkpath(snippets)) {
+        error = u"cannot make Xorg's folder of configuration snippets"_s;
+        return false;
+    }
+    server.setStandardErrorFile(QProcess::nullDevice());
+    server.start(u"Xorg"_s,
+                 {u"-displayfd"_s, u"1"_s, u"-config"_s, configuration, u"-configdir"_s, snippets,
+                  u"-logfile"_s, serverFiles.filePath(u"xorg.log"_s), u"-noreset"_s, u"-nolisten"_s,
+                  u"tcp"_s, u"-sharevts"_s, u"-novtswitch"_s});
+    bool isNumber = false;
+    number = firstLineOf(server, startTimeoutMs).toInt(&isNumber);
+    if (!isNumber) {
+        error = u"Xorg did not start: "_s + server.errorString() + u'\n'
+            + loggedErrors(serverFiles.filePath(u"xorg.log"_s));
+        return false;
+    }
+    return startWindowManager(windowManagerName);
+}
+
+bool XServer::startWindowManager(const QString &windowManagerName)
+{
     if (!windowManagerConfiguration.isValid()) {
         error = u"no folder for the window manager's configuration: "_s
             + windowManagerConfiguration.errorString();

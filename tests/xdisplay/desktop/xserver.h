@@ -1,6 +1,7 @@
 // A virtual X display of a test's own: Xvfb on a free display number, one screen or several
-// monitors side by side on it, with a window manager (openbox unless another is named) managing
-// it in its default settings. Both end with the object.
+// monitors side by side on it, or Xorg with several screens joined into one by Xinerama; with a
+// window manager (openbox unless another is named) managing it in its default settings. Both end
+// with the object.
 #pragma once
 
 #include <QList>
@@ -33,6 +34,12 @@ public:
     bool start(QSize screenSize = QSize(1280, 1024),
                const QString &windowManagerName = QStringLiteral("openbox"),
                const QList<Monitor> &monitors = {});
+    // Starts Xorg instead, with its dummy driver: one X screen for each head given, side by side
+    // from the left, each as wide as a multiple of 8 pixels (the driver widens others to one), joined by Xinerama into one screen that spans them all, and no RandR, as on
+    // older multi-head desktops and some remote ones; then the window manager, as start does.
+    // Xorg's configuration and log are written to a folder of the server's own.
+    bool startXineramaHeads(const QList<QSize> &heads,
+                            const QString &windowManagerName = QStringLiteral("openbox"));
     // Adds a monitor, or moves one, on the output named ("none": no output of its own), as a
     // monitor is plugged in; false, with errorString(), if RandR refuses it.
     bool setMonitor(const Monitor &monitor, const QString &output = QStringLiteral("none"));
@@ -49,6 +56,7 @@ public:
     QString displayName() const;
 
 private:
+    bool startWindowManager(const QString &name);
     bool setMonitors(const QList<Monitor> &monitors);
     bool runXrandr(const QStringList &arguments, const QString &failure);
 
@@ -56,6 +64,8 @@ private:
     QProcess windowManager;
     // Empty: the window manager's defaults, Alt+F4 among them, whatever the developer has set up.
     QTemporaryDir windowManagerConfiguration;
+    // Xorg's configuration and log.
+    QTemporaryDir serverFiles;
     int number = -1;
     QString error;
 };
