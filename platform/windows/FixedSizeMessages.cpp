@@ -46,6 +46,30 @@ UINT frameKeptMessage()
     return message;
 }
 
+// Under Wine, the X window manager that maximised a window restores it to where it was when
+// the window asks for another place, and may do so after the place asked for: the window would
+// end where it was before the maximise, at the maximised size. For a moment after a maximise,
+// every place asked for is the maximised one.
+constexpr ULONGLONG maximizedPlaceHeldMs = 2000;
+const wchar_t maximizedPlaceHeldUntil[] = L"Morvalen maximised place held until";
+
+void holdMaximizedPlace(HWND window)
+{
+    const auto until = static_cast<quintptr>(GetTickCount64() + maximizedPlaceHeldMs);
+    SetPropW(window, maximizedPlaceHeldUntil, reinterpret_cast<HANDLE>(until));
+}
+
+bool maximizedPlaceHeld(HWND window)
+{
+    const auto until = reinterpret_cast<quintptr>(GetPropW(window, maximizedPlaceHeldUntil));
+    if (until == 0)
+        return false;
+    if (GetTickCount64() < until)
+        return true;
+    RemovePropW(window, maximizedPlaceHeldUntil);
+    return false;
+}
+
 } // namespace
 
 bool keepFixedClientSize(const MSG &message, const QSize &client, qintptr *result)
@@ -56,6 +80,11 @@ bool keepFixedClientSize(const MSG &message, const QSize &client, qintptr *resul
         // dragged, and WM_SIZING turns the drag into a move.
         *result = DefWindowProcW(window, message.message, message.wParam, message.lParam);
         return true;
+    }
+    if (message.message == WM_ENTERSIZEMOVE || message.message == WM_NCDESTROY) {
+        // A move the user begins, or the window's end, lets go of a maximised place held.
+        RemovePropW(window, maximizedPlaceHeldUntil);
+        return false;
     }
     if (message.message == frameKeptMessage()) {
         SetWindowPos(window, nullptr, 0, 0, 0, 0,
@@ -87,6 +116,7 @@ bool keepFixedClientSize(const MSG &message, const QSize &client, qintptr *resul
         // work area by the window manager of an X display under Wine.
         if ((message.wParam & 0xFFF0) != SC_MAXIMIZE)
             return false;
+        holdMaximizedPlace(window);
         SetWindowPos(window, nullptr, maximized.x(), maximized.y(), maximized.width(),
                      maximized.height(), SWP_NOZORDER | SWP_NOACTIVATE);
         PostMessageW(window, frameKeptMessage(), 0, 0);
@@ -100,24 +130,30 @@ bool keepFixedClientSize(const MSG &message, const QSize &client, qintptr *resul
         return true;
     }
     case WM_WINDOWPOSCHANGING: {
-        // Every other request for a size; Qt and Windows then go on with the kept one.
+        // Every other request for a size, and while the window is or was just maximised, for a
+        // place; Qt and Windows then go on with the kept one.
         auto *position = reinterpret_cast<WINDOWPOS *>(message.lParam);
-        if (position->flags & SWP_NOSIZE)
+        const bool maximized = IsZoomed(window) || maximizedPlaceHeld(window);
+        const bool moved = !(position->flags & SWP_NOMOVE);
+        const bool resized = !(position->flags & SWP_NOSIZE);
+        if (!resized && !(maximized && moved))
             return false;
         RECT current;
         GetWindowRect(window, &current);
-        const QRect requested((position->flags & SWP_NOMOVE) ? QPoint(current.left, current.top)
-                                                             : QPoint(position->x, position->y),
-                              QSize(position->cx, position->cy));
-        const QRect kept = keptFrame(
-            requested, IsZoomed(window) ? TFrameRequest::Maximized : TFrameRequest::Normal, frame,
-            workArea);
+        const QRect requested(
+            moved ? QPoint(position->x, position->y) : QPoint(current.left, current.top),
+            resized ? QSize(position->cx, position->cy)
+                    : QSize(current.right - current.left, current.bottom - current.top));
+        const QRect kept =
+            keptFrame(requested, maximized ? TFrameRequest::Maximized : TFrameRequest::Normal,
+                      frame, workArea);
         if (kept != requested)
             PostMessageW(window, frameKeptMessage(), 0, 0);
         position->x = kept.x();
         position->y = kept.y();
         position->cx = kept.width();
         position->cy = kept.height();
+        position->flags &= ~(SWP_NOMOVE | SWP_NOSIZE);
         return false;
     }
     default:
