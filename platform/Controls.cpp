@@ -419,15 +419,6 @@ TLineEdit::TLineEdit(QWidget *parent)
 {
     setMaxLength(unlimitedLength);
     new TSteadyCaretForLongText(this);
-    // Qt repaints only where its own layout puts what changed, which is not where a long text
-    // is shown: the whole edit is repainted instead.
-    const auto repaintLongText = [this] {
-        if (holdsLongText())
-            update();
-    };
-    connect(this, &QLineEdit::textChanged, this, repaintLongText);
-    connect(this, &QLineEdit::cursorPositionChanged, this, repaintLongText);
-    connect(this, &QLineEdit::selectionChanged, this, repaintLongText);
 }
 
 bool TLineEdit::holdsLongText() const
@@ -612,8 +603,6 @@ void TLineEdit::inputMethodEvent(QInputMethodEvent *event)
         }
     }
     QLineEdit::inputMethodEvent(event);
-    if (holdsLongText())
-        update();
 }
 
 QVariant TLineEdit::inputMethodQuery(Qt::InputMethodQuery query) const

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QScreen>
 #include <QStyleHints>
 #include <QTest>
 
@@ -107,7 +108,12 @@ namespace {
 
 TSeenEdit seen(QLineEdit *edit, const QString &step)
 {
-    QImage image = edit->grab().toImage();
+    // As painted on the screen, where only what the edit asked to repaint is painted again.
+    QCoreApplication::processEvents();
+    QImage image = edit->screen()
+                       ->grabWindow(edit->window()->winId(), edit->x(), edit->y(), edit->width(),
+                                    edit->height())
+                       .toImage();
     return {step,
             edit->cursorPosition(),
             edit->selectionStart(),
@@ -193,6 +199,10 @@ void tst_LongText::shownAndPointedIntoAsQtDoes_data()
     QTest::newRow("typed into in the middle")
         << QList<Keys>{Keys{home} + repeated(wordRight, 900), {key(Qt::Key_W), key(Qt::Key_Space)}}
         << clickedTwiceAt({70});
+    QTest::newRow("typed over with a short text, then long again")
+        << QList<Keys>{{key(Qt::Key_A, Qt::ControlModifier), key(Qt::Key_5)},
+                       {key(Qt::Key_Z, Qt::ControlModifier)}}
+        << clickedTwiceAt({40});
     QTest::newRow("selected with the pointer, within the field and past both edges")
         << QList<Keys>{repeated(left, 100)}
         << QList<TPointing>{
