@@ -527,6 +527,10 @@ void TForm::setVisible(bool visible)
         return;
     }
     prepareNativeWindow();
+    // Hidden a moment ago, the window may still be held by a window manager that has fallen
+    // behind; what Qt writes and asks for as it shows the window is for a window let go of.
+    if (shownBefore)
+        awaitWithdrawal(windowHandle());
     if (!shownBefore || position == poMainFormCenter) {
         // An owned window opens on its owner's screen, at that screen's scale.
         if (const QWidget *owner = parentWidget())

@@ -42,6 +42,13 @@ void setApplicationIcon(QWindow *window);
 // whenever it is hidden, so this is done for every showing.
 void keepOffTaskbar(QWindow *window);
 
+// Waits, a moment at most, until the window manager has let go of the window, which the program
+// has hidden, so that it takes the window's next showing as a new window's. A window shown
+// again while the window manager still holds it is dropped by some (icewm) as they let go of it:
+// unmapped, while Qt takes it for shown and a modal one keeps every key from its owner. The
+// window manager lets go by removing the window's WM_STATE or setting it to withdrawn.
+void awaitWithdrawal(QWindow *window);
+
 // Asks the window manager for the frame it will give the window, which is not shown yet
 // (_NET_REQUEST_FRAME_EXTENTS), without waiting for the answer: the window manager answers
 // while the program goes on preparing the window, and requestFrameExtents then finds it.

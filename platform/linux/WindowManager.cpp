@@ -439,6 +439,29 @@ QList<QRect> monitorsOf(const QScreen *screen)
     return monitors;
 }
 
+void awaitWithdrawal(QWindow *window)
+{
+    xcb_connection_t *connection = x11Connection();
+    if (!connection || !window)
+        return;
+    static const xcb_atom_t state = internedAtom(connection, "WM_STATE");
+    const auto id = xcb_window_t(window->winId());
+    // WM_STATE holds the state, then the icon window.
+    const auto held = [&] {
+        constexpr quint32 withdrawnState = 0;
+        const std::vector<quint32> values =
+            propertyValues(connection, askForProperty(connection, id, state, state));
+        return !values.empty() && values[0] != withdrawnState;
+    };
+    // A window manager lets go within milliseconds, a busy one later; one that has stopped
+    // answering is not waited on longer than this, and the window is shown as it would be
+    // without the wait.
+    constexpr int withdrawalTimeoutMs = 1000;
+    const QDeadlineTimer deadline(withdrawalTimeoutMs);
+    while (held() && !deadline.hasExpired())
+        QThread::msleep(2);
+}
+
 void askForFrameExtents(QWindow *window)
 {
     xcb_connection_t *connection = x11Connection();

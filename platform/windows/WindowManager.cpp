@@ -33,6 +33,11 @@ void keepOffTaskbar(QWindow *)
     // owns every other.
 }
 
+void awaitWithdrawal(QWindow *)
+{
+    // Windows shows a hidden window again at once, whatever it was doing with it.
+}
+
 void askForFrameExtents(QWindow *)
 {
     // Windows frames a window as it is created.

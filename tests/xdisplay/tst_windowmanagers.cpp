@@ -2,8 +2,9 @@
 // ways: it opens over the main window, wholly on the screen, at its table's size to the pixel at
 // any scale, reopens where it was left, never has a taskbar button of its own, offers no maximise
 // box, as its size is fixed to its table, and comes back to whoever turns to the main window it
-// holds up; however fast it is opened and closed, the focus comes back to the button. A main
-// window made larger than its layout shows its face colour beyond it.
+// holds up; however fast it is opened and closed, and however far behind the window manager
+// falls meanwhile, the focus comes back to the button. A main window made larger than its layout
+// shows its face colour beyond it.
 #include "programondisplay.h"
 #include "windowdefinitions.h"
 #include "x11display.h"
@@ -11,6 +12,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <QScopeGuard>
 #include <QTest>
 #include <cmath>
 #include <optional>
@@ -52,6 +54,7 @@ private slots:
     void minimizedResultsComesBackWhenTheMainWindowIsTurnedTo();
     void mainWindowLargerThanItsLayoutShowsItsFace_data();
     void mainWindowLargerThanItsLayoutShowsItsFace();
+    void focusComesBackAfterEveryClosing_data();
     void focusComesBackAfterEveryClosing();
 
 private:
@@ -375,27 +378,70 @@ void tst_WindowManagers::mainWindowLargerThanItsLayoutShowsItsFace()
     }
 }
 
-// Opened with Return and closed with Alt+F4, 400 times, each as soon as the window manager has
-// made the other window active: Return opens the Results window again only where the button has
-// the focus once more.
+// How the Results window is closed before Return opens it again.
+enum class Closing {
+    // With Alt+F4 once the window manager has made it active, and Return pressed once the window
+    // manager has made the main window active again.
+    AltF4,
+    // By a request to close it, and Return pressed, while the window manager is stopped, as a
+    // busy one falls behind: it takes in that the program hid the window only after the program
+    // was asked to show it again. The main window is given the keys, as the window manager
+    // would have given them.
+    WindowManagerBehind,
+};
+
+void tst_WindowManagers::focusComesBackAfterEveryClosing_data()
+{
+    QTest::addColumn<QString>("windowManager");
+    QTest::addColumn<Closing>("closing");
+    QTest::addColumn<int>("cycles");
+    QTest::newRow("openbox, Alt+F4") << u"openbox"_s << Closing::AltF4 << 400;
+    // Drops a window shown again before it has let go of it.
+    QTest::newRow("icewm, the window manager behind")
+        << u"icewm"_s << Closing::WindowManagerBehind << 20;
+}
+
+// Opened with Return and closed, again and again: Return opens the Results window again only
+// where the button has the focus once more.
 void tst_WindowManagers::focusComesBackAfterEveryClosing()
 {
-    startUnder(u"openbox"_s);
+    QFETCH(QString, windowManager);
+    QFETCH(Closing, closing);
+    QFETCH(int, cycles);
+    startUnder(windowManager);
     if (QTest::currentTestFailed())
         return;
+    const auto resume = qScopeGuard([this] { server->pauseWindowManager(false); });
     QTRY_COMPARE_WITH_TIMEOUT(display->activeWindow(), mainWindow, timeoutMs);
-    for (int cycle = 1; cycle <= 400; ++cycle) {
+    for (int cycle = 1; cycle <= cycles; ++cycle) {
         display->pressKeys({u"Return"_s});
+        // Caught up with the closing once the program has been asked to show Results again.
+        if (closing == Closing::WindowManagerBehind)
+            QVERIFY(server->pauseWindowManager(false));
+        // A window manager that was behind may still tell of the Results window it made active
+        // before it stopped: the window is shown too.
+        WindowId results = 0;
         QVERIFY2(QTest::qWaitFor(
                      [&] {
-                         const WindowId active = display->activeWindow();
-                         return active != 0 && active != mainWindow;
+                         results = display->activeWindow();
+                         return results != 0 && results != mainWindow
+                             && display->visibleWindow(u"Results"_s) == results;
                      },
                      timeoutMs),
                  qPrintable(u"Return opened no Results window at cycle %1"_s.arg(cycle)));
-        display->pressKeys({u"alt+F4"_s});
-        QVERIFY2(QTest::qWaitFor([&] { return display->activeWindow() == mainWindow; }, timeoutMs),
-                 qPrintable(u"the main window was not active again at cycle %1"_s.arg(cycle)));
+        if (closing == Closing::AltF4) {
+            display->pressKeys({u"alt+F4"_s});
+            QVERIFY2(
+                QTest::qWaitFor([&] { return display->activeWindow() == mainWindow; }, timeoutMs),
+                qPrintable(u"the main window was not active again at cycle %1"_s.arg(cycle)));
+        } else {
+            QVERIFY(server->pauseWindowManager(true));
+            display->sendCloseRequest(results);
+            QVERIFY2(QTest::qWaitFor([&] { return display->visibleWindow(u"Results"_s) == 0; },
+                                     timeoutMs),
+                     qPrintable(u"the Results window did not close at cycle %1"_s.arg(cycle)));
+            display->giveFocus(mainWindow);
+        }
     }
 }
 

@@ -1,7 +1,10 @@
 #include "x11display.h"
 
+#include "xcbatom.h"
+
 #include <QProcess>
 #include <QRegularExpression>
+#include <xcb/xcb.h>
 
 using namespace Qt::StringLiterals;
 
@@ -262,6 +265,31 @@ void X11Display::maximize(WindowId window) const
 void X11Display::requestClose(WindowId window) const
 {
     run(u"wmctrl"_s, {u"-i"_s, u"-c"_s, QString::number(window)});
+}
+
+void X11Display::sendCloseRequest(WindowId window) const
+{
+    xcb_connection_t *connection =
+        xcb_connect(programEnvironment.value(u"DISPLAY"_s).toLocal8Bit().constData(), nullptr);
+    if (!xcb_connection_has_error(connection)) {
+        xcb_client_message_event_t request{};
+        request.response_type = XCB_CLIENT_MESSAGE;
+        request.format = 32;
+        request.window = window;
+        request.type = internedAtom(connection, "WM_PROTOCOLS");
+        request.data.data32[0] = internedAtom(connection, "WM_DELETE_WINDOW");
+        request.data.data32[1] = XCB_CURRENT_TIME;
+        xcb_send_event(connection, false, window, XCB_EVENT_MASK_NO_EVENT,
+                       reinterpret_cast<const char *>(&request));
+        // A round trip: the server has sent the request on before the connection closes.
+        std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+    }
+    xcb_disconnect(connection);
+}
+
+void X11Display::giveFocus(WindowId window) const
+{
+    run(u"xdotool"_s, {u"windowfocus"_s, QString::number(window)});
 }
 
 QRect X11Display::geometry(const QStringList &target) const

@@ -1,6 +1,6 @@
 // One X display as a person sees and handles it, through the X command-line tools: xprop and
 // xwininfo to read its windows, xdotool and wmctrl to type, click and ask the window manager,
-// ImageMagick's import to look at them.
+// ImageMagick's import to look at them; what no tool sends, through a connection of its own.
 #pragma once
 
 #include <QImage>
@@ -75,6 +75,13 @@ public:
     void maximize(WindowId window) const;
     // Asks the window manager to close the window, as its close box does.
     void requestClose(WindowId window) const;
+    // Sends the window the request to close that the window manager sends it for its close box
+    // (WM_DELETE_WINDOW), without the window manager: it reaches a program whose window manager
+    // has stopped.
+    void sendCloseRequest(WindowId window) const;
+    // Gives the window the keyboard (the X input focus) without the window manager, as the window
+    // manager does for the window it makes active.
+    void giveFocus(WindowId window) const;
 
 private:
     WindowId search(const QString &title, qint64 processId, bool onlyVisible) const;
