@@ -36,18 +36,29 @@ QList<QRect> monitorAreas()
     return areas;
 }
 
-// The work area of the screen; where the screen spans several monitors, its part on the one that
-// monitorFor picks for a window with that place, or with none yet.
-QRect workAreaFor(const QScreen *screen, const std::optional<QRect> &window)
+// Where the screen spans several monitors, the one that monitorFor picks for a window with that
+// place, or with none yet.
+std::optional<QRect> monitorOf(const QScreen *screen, const std::optional<QRect> &window)
 {
-    const QRect workArea = workAreaOf(screen);
     const QList<QRect> monitors = monitorsOf(screen);
     if (monitors.isEmpty())
+        return std::nullopt;
+    return monitors[monitorFor(window, window ? QPoint() : QCursor::pos(), monitors)];
+}
+
+// The work area of the screen; where the screen spans several monitors, its part on this one.
+QRect workAreaOn(const QScreen *screen, const std::optional<QRect> &monitor)
+{
+    const QRect workArea = workAreaOf(screen);
+    if (!monitor)
         return workArea;
-    const QRect &monitor =
-        monitors[monitorFor(window, window ? QPoint() : QCursor::pos(), monitors)];
-    const QRect onMonitor = workArea & monitor;
-    return onMonitor.isEmpty() ? monitor : onMonitor;
+    const QRect onMonitor = workArea & *monitor;
+    return onMonitor.isEmpty() ? *monitor : onMonitor;
+}
+
+QRect workAreaFor(const QScreen *screen, const std::optional<QRect> &window)
+{
+    return workAreaOn(screen, monitorOf(screen, window));
 }
 
 Qt::Alignment labelAlignment(TAlignment alignment)
@@ -348,11 +359,16 @@ QRect TForm::openingWorkArea(const QMargins &frame) const
     return currentWorkArea(frame);
 }
 
-QRect TForm::currentWorkArea(const QMargins &frame) const
+std::optional<QRect> TForm::currentMonitor(const QMargins &frame) const
 {
     const QRect outer(geometry().topLeft() - QPoint(frame.left(), frame.top()),
                       size().grownBy(frame));
-    return workAreaFor(windowHandle()->screen(), outer);
+    return monitorOf(windowHandle()->screen(), outer);
+}
+
+QRect TForm::currentWorkArea(const QMargins &frame) const
+{
+    return workAreaOn(windowHandle()->screen(), currentMonitor(frame));
 }
 
 void TForm::placeForShowing(const QMargins &frame, bool firstShowing, const QRect &workArea)
@@ -434,7 +450,9 @@ void TForm::fitScreen()
     // shown with until the frame is there.
     if (frame.isNull() && !assumedFrame.isNull())
         return;
-    const QRect workArea = currentWorkArea(frame);
+    const std::optional<QRect> monitor = currentMonitor(frame);
+    fittedMonitor = monitor.value_or(QRect());
+    const QRect workArea = workAreaOn(windowHandle()->screen(), monitor);
     const bool rescaled = fitWorkArea(frame, workArea);
     // On a screen of another ratio, Qt keeps the window's device pixels, not its size. On the
     // same one, the window keeps the size the window manager gave it: a tiling one (i3) does not
@@ -497,6 +515,19 @@ bool TForm::eventFilter(QObject *watched, QEvent *event)
         QMetaObject::invokeMethod(this, &TForm::fitScreen, Qt::QueuedConnection);
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void TForm::moveEvent(QMoveEvent *event)
+{
+    QWidget::moveEvent(event);
+    // Where one screen spans several monitors, a window taken to another monitor stays on its
+    // screen: it is fitted to that monitor as a window taken to another screen is to that screen,
+    // once it is placed for showing.
+    if (fittedMonitor.isNull() || placedByAssumedFrame || !isVisible())
+        return;
+    const std::optional<QRect> monitor = currentMonitor(windowHandle()->frameMargins());
+    if (monitor && *monitor != fittedMonitor)
+        QTimer::singleShot(0, this, &TForm::fitScreen);
 }
 
 void TForm::resizeEvent(QResizeEvent *event)

@@ -64,6 +64,7 @@ protected:
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
@@ -90,8 +91,10 @@ private:
     // and, where that spans several monitors, on the one monitorFor picks for a window with no
     // place yet; any other where it is (currentWorkArea).
     QRect openingWorkArea(const QMargins &frame) const;
-    // The work area of the screen the window is on with this frame, on the monitor that holds the
-    // largest part of it where the screen spans several.
+    // Where the screen the window is on spans several monitors, the one that holds the largest
+    // part of it with this frame.
+    std::optional<QRect> currentMonitor(const QMargins &frame) const;
+    // The work area of the screen the window is on with this frame, on its currentMonitor.
     QRect currentWorkArea(const QMargins &frame) const;
     // Scales the window's layout down as far as it takes to fit the work area with this frame,
     // or back up; whether the scale changed.
@@ -102,7 +105,8 @@ private:
     void followScreen(QScreen *screen);
     // Fits a shown window to the screen it is on and the frame it has, as if it had opened
     // there: its layout scaled for the screen's ratio and work area, and the window moved
-    // wholly inside that work area. Done whenever any of them changes.
+    // wholly inside that work area. Done whenever any of them changes, or the monitor it is on
+    // where its screen spans several.
     void fitScreen();
     void bindClick(QAbstractButton *button, const TControlDefinition &definition);
     void orderTabStops(std::vector<std::pair<int, QWidget *>> focusableControls);
@@ -119,6 +123,8 @@ private:
     double layoutScale = 1;
     // The screen's ratio that the window was last fitted at.
     qreal fittedRatio = 0;
+    // The monitor that the window was last fitted on, where its screen spans several.
+    QRect fittedMonitor;
     // The client area at a layout scale of 1.
     QSize sizeAtFullScale;
     TPosition position = poDesigned;

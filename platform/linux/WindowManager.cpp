@@ -430,7 +430,8 @@ QList<QRect> monitorsOf(const QScreen *screen)
     static xcb_extension_t randr{"RANDR", 0};
     if (!connection || hasExtension(connection, &randr))
         return {};
-    const QList<QRect> heads = xineramaHeads(connection);
+    // Without RandR the heads are the server's for its life: asked for once.
+    static const QList<QRect> heads = xineramaHeads(connection);
     if (heads.size() < 2)
         return {};
     QList<QRect> monitors;

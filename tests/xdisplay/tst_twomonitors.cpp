@@ -8,7 +8,8 @@
 // Left alone on the laptop as the other monitor is unplugged, it is fitted to the laptop; a
 // monitor plugged in beside it leaves it as it is. On an X server whose monitors are Xinerama's
 // heads, with no RandR, which Qt takes for one wide screen, the main window opens on the head
-// that holds the pointer, fitted to it and centred on it, and Results on the same head.
+// that holds the pointer, fitted to it and centred on it, and Results on the same head; moved
+// to the other head, it is fitted again to that one.
 #include "imagecomparison.h"
 #include "panel.h"
 #include "programondisplay.h"
@@ -63,10 +64,14 @@ private slots:
     void picturesDrawnForTheMonitorItIsOn();
     void openedOnThePointersHead_data();
     void openedOnThePointersHead();
+    void fittedAgainOnTheHeadItIsMovedTo_data();
+    void fittedAgainOnTheHeadItIsMovedTo();
 
 private:
     // On the laptop and the other monitor given, with a panel on each where asked.
     void startDesktop(bool panels, const Monitor &other = external);
+    // On Xinerama's two heads, with no RandR, with the pointer on the one given.
+    void startXineramaDesktop(const QRect &pointerHead);
     // Starts the program, and waits for its main window to be active; 0 when it is not.
     WindowId startProgram(const QProcessEnvironment &environment);
     // Opens Results from the main window, as Return in it does, and waits for Results to be
@@ -332,12 +337,9 @@ void tst_TwoMonitors::openedOnThePointersHead()
 {
     QFETCH(QRect, head);
 
-    server.emplace();
-    QVERIFY2(server->startXineramaHeads({netbookHead.size(), externalHead.size()}),
-             qPrintable(server->errorString()));
-    display.emplace(server->displayName());
-    QTRY_VERIFY_WITH_TIMEOUT(display->hasWindowManager(), timeoutMs);
-    display->movePointer(head.center());
+    startXineramaDesktop(head);
+    if (QTest::currentTestFailed())
+        return;
     const WindowId mainWindow = startProgram(display->environment());
     QVERIFY2(mainWindow, "the main window did not show");
     checkFitted(mainWindow, Form1Definition, head, 1.0, u"Button1"_s);
@@ -351,6 +353,57 @@ void tst_TwoMonitors::openedOnThePointersHead()
     const WindowId results = openResults(mainWindow);
     QVERIFY2(results, "Results did not show");
     checkFitted(results, Form2Definition, head, 1.0, u"Image1"_s);
+}
+
+void tst_TwoMonitors::fittedAgainOnTheHeadItIsMovedTo_data()
+{
+    QTest::addColumn<QList<QRect>>("movedTo");
+    QTest::addColumn<bool>("dragged");
+
+    QTest::newRow("to the netbook") << QList<QRect>{netbookHead} << false;
+    QTest::newRow("to the netbook and back") << QList<QRect>{netbookHead, externalHead} << false;
+    QTest::newRow("dragged to the netbook and back")
+        << QList<QRect>{netbookHead, externalHead} << true;
+}
+
+void tst_TwoMonitors::fittedAgainOnTheHeadItIsMovedTo()
+{
+    QFETCH(QList<QRect>, movedTo);
+    QFETCH(bool, dragged);
+
+    startXineramaDesktop(externalHead);
+    if (QTest::currentTestFailed())
+        return;
+    const WindowId mainWindow = startProgram(display->environment());
+    QVERIFY2(mainWindow, "the main window did not show");
+    checkFitted(mainWindow, Form1Definition, externalHead, 1.0, u"Button1"_s);
+    for (const QRect &head : movedTo) {
+        // Most of it on the head, some of it still on the other.
+        const QPoint place = head == netbookHead ? QPoint(head.right() - 700, 20)
+                                                 : head.topLeft() + QPoint(-100, 20);
+        if (dragged) {
+            // By its title bar, in the middle of its top edge.
+            const QRect frame = display->frame(mainWindow);
+            const QRect client = display->clientArea(mainWindow);
+            const QPoint grip(frame.width() / 2, (client.top() - frame.top()) / 2);
+            display->drag(frame.topLeft() + grip, place + grip);
+        } else {
+            display->moveWindow(mainWindow, place);
+        }
+        checkFitted(mainWindow, Form1Definition, head, 1.0, u"Button1"_s);
+        if (QTest::currentTestFailed())
+            return;
+    }
+}
+
+void tst_TwoMonitors::startXineramaDesktop(const QRect &pointerHead)
+{
+    server.emplace();
+    QVERIFY2(server->startXineramaHeads({netbookHead.size(), externalHead.size()}),
+             qPrintable(server->errorString()));
+    display.emplace(server->displayName());
+    QTRY_VERIFY_WITH_TIMEOUT(display->hasWindowManager(), timeoutMs);
+    display->movePointer(pointerHead.center());
 }
 
 WindowId tst_TwoMonitors::startProgram(const QProcessEnvironment &environment)
