@@ -81,8 +81,8 @@ private:
     // frame, whole inside it; and that the defined control lies inside the work area too.
     void checkFitted(WindowId window, const TFormDefinition &definition, const QRect &workArea,
                      qreal ratio, const QString &control) const;
-    // Checks that the main window's picture shows, pixel for pixel, its drawing for a ratio of
-    // 1 or 2, the window at that scale.
+    // Checks that the main window's picture shows its drawing for the ratio, pixel for pixel at
+    // 1 or 2, resampled from the drawing at twice the size in between, the window at that scale.
     void checkPicture(WindowId window, qreal ratio) const;
 
     std::optional<XServer> server;
@@ -294,16 +294,20 @@ void tst_TwoMonitors::fittedAsMonitorsComeAndGo()
 
 void tst_TwoMonitors::picturesDrawnForTheMonitorItIsOn_data()
 {
+    QTest::addColumn<qreal>("externalRatio");
     QTest::addColumn<QStringList>("movedTo");
 
-    QTest::newRow("opened on the laptop") << QStringList{};
-    QTest::newRow("moved to the 200 % screen") << QStringList{largeExternal.name};
+    QTest::newRow("opened on the laptop") << 2.0 << QStringList{};
+    QTest::newRow("moved to the 200 % screen") << 2.0 << QStringList{largeExternal.name};
     QTest::newRow("moved to the 200 % screen and back to the laptop")
-        << QStringList{largeExternal.name, laptop.name};
+        << 2.0 << QStringList{largeExternal.name, laptop.name};
+    QTest::newRow("moved to the 150 % screen and back to the laptop")
+        << 1.5 << QStringList{largeExternal.name, laptop.name};
 }
 
 void tst_TwoMonitors::picturesDrawnForTheMonitorItIsOn()
 {
+    QFETCH(qreal, externalRatio);
     QFETCH(QStringList, movedTo);
 
     startDesktop(false, largeExternal);
@@ -311,7 +315,7 @@ void tst_TwoMonitors::picturesDrawnForTheMonitorItIsOn()
         return;
     QProcessEnvironment environment = display->environment();
     environment.insert(u"QT_SCREEN_SCALE_FACTORS"_s,
-                       u"%1=1;%2=2"_s.arg(laptop.name, largeExternal.name));
+                       u"%1=1;%2=%3"_s.arg(laptop.name, largeExternal.name).arg(externalRatio));
     const WindowId mainWindow = startProgram(environment);
     QVERIFY2(mainWindow, "the main window did not show");
     checkPicture(mainWindow, 1.0);
@@ -319,7 +323,7 @@ void tst_TwoMonitors::picturesDrawnForTheMonitorItIsOn()
         const bool toLaptop = name == laptop.name;
         const Monitor &on = toLaptop ? laptop : largeExternal;
         display->moveWindow(mainWindow, on.geometry.topLeft() + QPoint(30, 30));
-        checkPicture(mainWindow, toLaptop ? 1.0 : 2.0);
+        checkPicture(mainWindow, toLaptop ? 1.0 : externalRatio);
         if (QTest::currentTestFailed())
             return;
     }
@@ -475,18 +479,29 @@ void tst_TwoMonitors::checkFitted(WindowId window, const TFormDefinition &defini
 
 void tst_TwoMonitors::checkPicture(WindowId window, qreal ratio) const
 {
+    // Qt converts a window's edges to device pixels one by one, which may take a pixel off.
     const QSize expectedClient = definedClientSize(Form1Definition) * ratio;
-    QTRY_COMPARE_WITH_TIMEOUT(display->clientArea(window).size(), expectedClient, timeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        (std::abs(display->clientArea(window).width() - expectedClient.width()) <= 1
+         && std::abs(display->clientArea(window).height() - expectedClient.height()) <= 1),
+        timeoutMs);
     const QRect picture = definedPlace(definedControl(Form1Definition, u"Image1"_s));
     const QRect area(picture.topLeft() * ratio, picture.size() * ratio);
-    const QString drawing = u"/opening-diagram"_s + (ratio == 2 ? u"@2x"_s : QString());
-    const QImage expected = decodedPicture(assetsFolder + drawing + u".jpg"_s);
-    QVERIFY(!expected.isNull());
-    // A slow build may still show the area unpainted at the first capture.
+    const QImage own = decodedPicture(assetsFolder + u"/opening-diagram.jpg"_s);
+    const QImage twice = decodedPicture(assetsFolder + u"/opening-diagram@2x.jpg"_s);
+    QVERIFY(!own.isNull() && !twice.isNull());
+    // Its drawing at its own size or at twice it, pixel for pixel; in between, the drawing at
+    // twice the size, reduced. A slow build may still show the area unpainted at the first
+    // capture.
+    const auto whyNotShown = [&](const QImage &shown) {
+        if (ratio == 1 || ratio == 2)
+            return firstDifference(shown, ratio == 1 ? own : twice);
+        return whyNotFromTwiceTheSize(shown, own, twice);
+    };
     QString fault;
     QTRY_VERIFY2_WITH_TIMEOUT(
-        (fault = firstDifference(
-             display->capture(window).copy(area).convertToFormat(QImage::Format_RGB32), expected))
+        (fault =
+             whyNotShown(display->capture(window).copy(area).convertToFormat(QImage::Format_RGB32)))
             .isEmpty(),
         qPrintable(fault), timeoutMs);
 }
