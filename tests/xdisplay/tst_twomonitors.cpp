@@ -28,6 +28,10 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int timeoutMs = 10000;
+// A window manager that is still starting may miss a panel shown meanwhile (openbox does, most
+// times): the panel is shown again if it is not taken in by then, and waited on longer.
+constexpr int missedPanelMs = 1000;
+constexpr int missedActivationMs = 2000;
 
 const Monitor laptop{u"LAPTOP"_s, QRect(0, 0, 1366, 768)};
 const Monitor external{u"EXT"_s, QRect(1366, 0, 1920, 1080)};
@@ -69,7 +73,8 @@ private slots:
 
 private:
     // On the laptop and the other monitor given, with a panel on each where asked.
-    void startDesktop(bool panels, const Monitor &other = external);
+    void startDesktop(bool panels, const Monitor &other = external,
+                      const QString &windowManager = u"openbox"_s);
     // On Xinerama's two heads, with no RandR, with the pointer on the one given.
     void startXineramaDesktop(const QRect &pointerHead);
     // Starts the program, and waits for its main window to be active; 0 when it is not.
@@ -104,11 +109,11 @@ void tst_TwoMonitors::cleanup()
     server.reset();
 }
 
-void tst_TwoMonitors::startDesktop(bool panels, const Monitor &other)
+void tst_TwoMonitors::startDesktop(bool panels, const Monitor &other, const QString &windowManager)
 {
     const QSize desktopSize = laptop.geometry.united(other.geometry).size();
     server.emplace();
-    QVERIFY2(server->start(desktopSize, u"openbox"_s, {laptop, other}),
+    QVERIFY2(server->start(desktopSize, windowManager, {laptop, other}),
              qPrintable(server->errorString()));
     display.emplace(server->displayName());
     QTRY_VERIFY_WITH_TIMEOUT(display->hasWindowManager(), timeoutMs);
@@ -119,16 +124,23 @@ void tst_TwoMonitors::startDesktop(bool panels, const Monitor &other)
     bottomPanel.emplace();
     QVERIFY(bottomPanel->open(server->displayName(), Panel::Bottom, externalBottomPanel,
                               other.geometry));
-    // The window manager's one work area for the whole desktop leaves out both strips.
+    // Taken in by the window manager; openbox, metacity and marco then publish one work area for
+    // the whole desktop that leaves out both strips.
+    const bool oneWorkArea =
+        QStringList{u"openbox"_s, u"metacity"_s, u"marco"_s}.contains(windowManager);
     const QRect bothPanelsOut(0, laptopTopPanel, desktopSize.width(),
                               desktopSize.height() - laptopTopPanel - externalBottomPanel);
+    const auto panelsTakenIn = [&] {
+        return topPanel->isManaged() && bottomPanel->isManaged()
+            && (!oneWorkArea || display->workArea() == bothPanelsOut);
+    };
     for (int attempt = 0; attempt < 3; ++attempt) {
-        if (QTest::qWaitFor([&] { return display->workArea() == bothPanelsOut; }, timeoutMs))
+        if (QTest::qWaitFor(panelsTakenIn, attempt == 0 ? missedPanelMs : timeoutMs))
             break;
         topPanel->showAgain();
         bottomPanel->showAgain();
     }
-    QCOMPARE(display->workArea(), bothPanelsOut);
+    QVERIFY(panelsTakenIn());
 }
 
 void tst_TwoMonitors::fittedToTheMonitorItIsOn_data()
@@ -137,18 +149,26 @@ void tst_TwoMonitors::fittedToTheMonitorItIsOn_data()
     QTest::addColumn<bool>("panels");
     // The monitors the main window is moved to in turn, after opening on the laptop.
     QTest::addColumn<QStringList>("movedTo");
+    QTest::addColumn<QString>("windowManager");
 
-    QTest::newRow("opened on the laptop under its panel") << 1.5 << true << QStringList{};
+    QTest::newRow("opened on the laptop under its panel")
+        << 1.5 << true << QStringList{} << u"openbox"_s;
     QTest::newRow("moved to the 150 % screen over its panel")
-        << 1.5 << true << QStringList{external.name};
+        << 1.5 << true << QStringList{external.name} << u"openbox"_s;
     QTest::newRow("moved to the 150 % screen and back to the laptop")
-        << 1.5 << true << QStringList{external.name, laptop.name};
+        << 1.5 << true << QStringList{external.name, laptop.name} << u"openbox"_s;
     QTest::newRow("moved to the 200 % screen over its panel")
-        << 2.0 << true << QStringList{external.name};
+        << 2.0 << true << QStringList{external.name} << u"openbox"_s;
     QTest::newRow("moved to the 150 % screen, no panels")
-        << 1.5 << false << QStringList{external.name};
+        << 1.5 << false << QStringList{external.name} << u"openbox"_s;
     QTest::newRow("moved to the 200 % screen and back, no panels")
-        << 2.0 << false << QStringList{external.name, laptop.name};
+        << 2.0 << false << QStringList{external.name, laptop.name} << u"openbox"_s;
+    // Window managers that draw no panel of their own over the monitors.
+    for (const QString &windowManager : {u"metacity"_s, u"marco"_s, u"fluxbox"_s}) {
+        QTest::addRow("moved to the 150 %% screen and back over their panels, %s",
+                      qPrintable(windowManager))
+            << 1.5 << true << QStringList{external.name, laptop.name} << windowManager;
+    }
 }
 
 void tst_TwoMonitors::fittedToTheMonitorItIsOn()
@@ -156,8 +176,9 @@ void tst_TwoMonitors::fittedToTheMonitorItIsOn()
     QFETCH(qreal, externalRatio);
     QFETCH(bool, panels);
     QFETCH(QStringList, movedTo);
+    QFETCH(QString, windowManager);
 
-    startDesktop(panels);
+    startDesktop(panels, external, windowManager);
     if (QTest::currentTestFailed())
         return;
     const auto workAreaOf = [&](const Monitor &monitor) {
@@ -418,13 +439,20 @@ WindowId tst_TwoMonitors::startProgram(const QProcessEnvironment &environment)
     if (!program.waitForStarted())
         return 0;
     WindowId mainWindow = 0;
-    const bool active = QTest::qWaitFor(
+    const bool shown = QTest::qWaitFor(
         [&] {
             mainWindow = display->visibleWindow(Form1Definition.Caption, program.processId());
-            return mainWindow != 0 && display->activeWindow() == mainWindow;
+            return mainWindow != 0;
         },
         timeoutMs);
-    return active ? mainWindow : 0;
+    if (!shown)
+        return 0;
+    const auto active = [&] { return display->activeWindow() == mainWindow; };
+    // fluxbox does not always make the window of a program started without a launcher active:
+    // it is activated then, as a click on it would.
+    if (!QTest::qWaitFor(active, missedActivationMs))
+        display->activate(mainWindow);
+    return QTest::qWaitFor(active, timeoutMs) ? mainWindow : 0;
 }
 
 WindowId tst_TwoMonitors::openResults(WindowId mainWindow)

@@ -16,6 +16,9 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int timeoutMs = 10000;
+// A window manager that is still starting may miss a panel shown meanwhile (openbox does, most
+// times): the panel is shown again if it is not taken in by then, and waited on longer.
+constexpr int missedPanelMs = 1000;
 const QSize designedClient(890, 738);
 const QRect designedButton(568, 640, 225, 57);
 
@@ -116,14 +119,13 @@ void tst_WorkArea::mainWindowFitsTheWorkArea()
         ? QRect(0, panelThickness, screen.width(), screen.height() - panelThickness)
         : QRect(QPoint(0, 0), screen - QSize(0, panelThickness));
     // The window manager takes the panel's strip out of the work area as it manages the panel,
-    // and the strips of its own taskbar where it has one. One still starting may miss a panel
-    // shown meanwhile: the panel is shown again then.
+    // and the strips of its own taskbar where it has one.
     const auto panelTakenOut = [&] {
         const QRect area = display->workArea();
         return !area.isEmpty() && besidePanel.contains(area);
     };
     for (int attempt = 0; attempt < 3; ++attempt) {
-        if (QTest::qWaitFor(panelTakenOut, timeoutMs))
+        if (QTest::qWaitFor(panelTakenOut, attempt == 0 ? missedPanelMs : timeoutMs))
             break;
         panel->showAgain();
     }

@@ -3,6 +3,7 @@
 #include "xcbatom.h"
 
 #include <array>
+#include <cstdlib>
 #include <xcb/xcb.h>
 
 Panel::~Panel()
@@ -59,4 +60,14 @@ void Panel::showAgain()
     xcb_unmap_window(connection, window);
     xcb_map_window(connection, window);
     xcb_flush(connection);
+}
+
+bool Panel::isManaged() const
+{
+    const xcb_atom_t state = internedAtom(connection, "WM_STATE");
+    xcb_get_property_reply_t *reply = xcb_get_property_reply(
+        connection, xcb_get_property(connection, false, window, state, state, 0, 2), nullptr);
+    const bool managed = reply && xcb_get_property_value_length(reply) > 0;
+    std::free(reply);
+    return managed;
 }

@@ -24,6 +24,8 @@ public:
     bool open(const QString &displayName, Edge edge, int thickness, QRect monitor = {});
     // Hides the panel and shows it again, so that the window manager manages it anew.
     void showAgain();
+    // Whether the window manager has taken the panel in (it has set its WM_STATE).
+    bool isManaged() const;
 
 private:
     xcb_connection_t *connection = nullptr;

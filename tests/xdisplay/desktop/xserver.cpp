@@ -127,7 +127,10 @@ QString loggedErrors(const QString &logPath)
 
 XServer::~XServer()
 {
-    stopProcess(windowManager, startTimeoutMs);
+    // A window manager has nothing to keep: one that does not end soon after it is asked to
+    // (fluxbox, at times, holding a dock window) is killed.
+    constexpr int windowManagerGraceMs = 2000;
+    stopProcess(windowManager, windowManagerGraceMs);
     stopProcess(server, startTimeoutMs);
 }
 
