@@ -112,6 +112,34 @@ QPoint insideWorkArea(const QRect &window, const QRect &workArea)
             within(window.y(), window.height(), workArea.y(), workArea.height())};
 }
 
+TStrut strutOfPanel(const QRect &panel, const QRect &monitor, const QSize &desktop)
+{
+    TStrut strut;
+    if (!panel.intersects(monitor))
+        return strut;
+    const QPoint centre = panel.center();
+    if (panel.width() >= panel.height()) {
+        if (centre.y() < monitor.center().y()) {
+            strut.top = panel.bottom() + 1;
+            strut.topStartX = panel.left();
+            strut.topEndX = panel.right();
+        } else {
+            strut.bottom = desktop.height() - panel.top();
+            strut.bottomStartX = panel.left();
+            strut.bottomEndX = panel.right();
+        }
+    } else if (centre.x() < monitor.center().x()) {
+        strut.left = panel.right() + 1;
+        strut.leftStartY = panel.top();
+        strut.leftEndY = panel.bottom();
+    } else {
+        strut.right = desktop.width() - panel.left();
+        strut.rightStartY = panel.top();
+        strut.rightEndY = panel.bottom();
+    }
+    return strut;
+}
+
 QRect monitorWorkArea(const QRect &monitor, const QSize &desktop, const QList<TStrut> &struts)
 {
     // Edges past the last pixel, so that a strip reaching over the whole monitor leaves it empty.

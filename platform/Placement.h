@@ -50,6 +50,12 @@ struct TStrut
     int topStartX = 0, topEndX = 0, bottomStartX = 0, bottomEndX = 0;
 };
 
+// The strut of a panel that keeps its strip of the monitor without asking for one (jwm's tray,
+// which jwm keeps windows clear of by itself): along the monitor's edge nearer to the panel,
+// top or bottom where the panel is wider than high, else left or right, as a panel asking for
+// its strip would give it. None for a panel off the monitor.
+TStrut strutOfPanel(const QRect &panel, const QRect &monitor, const QSize &desktop);
+
 // A monitor's work area on a desktop of this size: the monitor less every strip the struts keep
 // that overlaps it, each taken off from the edge it is kept along; the whole monitor where the
 // strips would leave nothing.

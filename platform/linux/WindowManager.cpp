@@ -89,24 +89,35 @@ enum Field {
 } // namespace SizeHints
 
 // The struts of the mapped windows among these, which ask for them on their own
-// (_NET_WM_STRUT_PARTIAL) or as the older whole edges (_NET_WM_STRUT).
+// (_NET_WM_STRUT_PARTIAL) or as the older whole edges (_NET_WM_STRUT); and for each dock window
+// that asks for none, the strut it keeps of the monitor by where it lies (strutOfPanel).
 QList<TStrut> strutsOf(xcb_connection_t *connection, const std::vector<xcb_window_t> &windows,
-                       const QSize &desktop)
+                       const QRect &monitor, const QSize &desktop)
 {
     static const xcb_atom_t partial = internedAtom(connection, "_NET_WM_STRUT_PARTIAL");
     static const xcb_atom_t whole = internedAtom(connection, "_NET_WM_STRUT");
+    static const xcb_atom_t windowType = internedAtom(connection, "_NET_WM_WINDOW_TYPE");
+    static const xcb_atom_t dock = internedAtom(connection, "_NET_WM_WINDOW_TYPE_DOCK");
     struct Asked
     {
+        xcb_window_t window;
         xcb_get_window_attributes_cookie_t attributes;
-        xcb_get_property_cookie_t partial, whole;
+        xcb_get_property_cookie_t partial, whole, type;
     };
     // Every question is sent before the first answer is awaited.
     std::vector<Asked> asked;
     for (const xcb_window_t window : windows)
-        asked.push_back({xcb_get_window_attributes(connection, window),
+        asked.push_back({window, xcb_get_window_attributes(connection, window),
                          askForProperty(connection, window, partial, XCB_ATOM_CARDINAL),
-                         askForProperty(connection, window, whole, XCB_ATOM_CARDINAL)});
+                         askForProperty(connection, window, whole, XCB_ATOM_CARDINAL),
+                         askForProperty(connection, window, windowType, XCB_ATOM_ATOM)});
     QList<TStrut> struts;
+    struct Placed
+    {
+        xcb_get_geometry_cookie_t geometry;
+        xcb_translate_coordinates_cookie_t place;
+    };
+    std::vector<Placed> silentDocks;
     for (const Asked &window : asked) {
         xcb_get_window_attributes_reply_t *attributes =
             xcb_get_window_attributes_reply(connection, window.attributes, nullptr);
@@ -114,6 +125,7 @@ QList<TStrut> strutsOf(xcb_connection_t *connection, const std::vector<xcb_windo
         std::free(attributes);
         std::vector<quint32> values = propertyValues(connection, window.partial);
         const std::vector<quint32> edges = propertyValues(connection, window.whole);
+        const std::vector<quint32> types = propertyValues(connection, window.type);
         if (!mapped)
             continue;
         if (values.size() < 12 && edges.size() >= 4) {
@@ -122,11 +134,27 @@ QList<TStrut> strutsOf(xcb_connection_t *connection, const std::vector<xcb_windo
             values = {edges[0], edges[1], edges[2], edges[3],   0, lastRow,
                       0,        lastRow,  0,        lastColumn, 0, lastColumn};
         }
-        if (values.size() < 12)
-            continue;
-        const auto at = [&](int index) { return int(values[std::size_t(index)]); };
-        struts.append(
-            {at(0), at(1), at(2), at(3), at(4), at(5), at(6), at(7), at(8), at(9), at(10), at(11)});
+        if (values.size() >= 12) {
+            const auto at = [&](int index) { return int(values[std::size_t(index)]); };
+            struts.append({at(0), at(1), at(2), at(3), at(4), at(5), at(6), at(7), at(8), at(9),
+                           at(10), at(11)});
+        } else if (std::find(types.begin(), types.end(), dock) != types.end()) {
+            silentDocks.push_back({xcb_get_geometry(connection, window.window),
+                                   xcb_translate_coordinates(connection, window.window,
+                                                             rootWindow(connection), 0, 0)});
+        }
+    }
+    for (const Placed &dockWindow : silentDocks) {
+        xcb_get_geometry_reply_t *geometry =
+            xcb_get_geometry_reply(connection, dockWindow.geometry, nullptr);
+        xcb_translate_coordinates_reply_t *place =
+            xcb_translate_coordinates_reply(connection, dockWindow.place, nullptr);
+        if (geometry && place) {
+            const QRect panel(place->dst_x, place->dst_y, geometry->width, geometry->height);
+            struts.append(strutOfPanel(panel, monitor, desktop));
+        }
+        std::free(geometry);
+        std::free(place);
     }
     return struts;
 }
@@ -152,7 +180,8 @@ QRect desktopWorkAreaOnServer(xcb_connection_t *connection)
 
 // The work area of a monitor, in the X server's pixels: the one the window manager publishes for
 // the current desktop, where it does, else the monitor less the struts of the dock windows over
-// it, the unmanaged ones among the root window's children and the managed ones among its clients.
+// it (strutsOf), the unmanaged ones among the root window's children and the managed ones among
+// its clients.
 QRect monitorWorkAreaOnServer(xcb_connection_t *connection, const QRect &monitor)
 {
     const xcb_screen_t *xScreen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
@@ -192,7 +221,7 @@ QRect monitorWorkAreaOnServer(xcb_connection_t *connection, const QRect &monitor
         if (std::find(windows.begin(), windows.end(), client) == windows.end())
             windows.push_back(client);
     }
-    return monitorWorkArea(monitor, desktop, strutsOf(connection, windows, desktop));
+    return monitorWorkArea(monitor, desktop, strutsOf(connection, windows, monitor, desktop));
 }
 
 // Whether the X server has this extension; its answer is kept for the connection.

@@ -7,6 +7,15 @@ using Screens = QList<QRect>;
 using Rects = QList<QRect>;
 using Struts = QList<TStrut>;
 
+namespace {
+
+// A 1366 x 768 laptop with a 1920 x 1080 screen on its right, their tops aligned.
+const QRect laptop(0, 0, 1366, 768);
+const QRect external(1366, 0, 1920, 1080);
+const QSize desktop(3286, 1080);
+
+} // namespace
+
 class tst_Placement : public QObject
 {
     Q_OBJECT
@@ -23,6 +32,8 @@ private slots:
     void insideWorkArea();
     void monitorWorkArea_data();
     void monitorWorkArea();
+    void workAreaBesidePanel_data();
+    void workAreaBesidePanel();
     void fittingLayoutScale_data();
     void fittingLayoutScale();
     void roomBelow_data();
@@ -37,8 +48,8 @@ void tst_Placement::monitorFor_data()
     QTest::addColumn<Screens>("monitors");
     QTest::addColumn<int>("expected");
 
-    // A 1366 x 768 laptop with a 1920 x 1080 monitor on its right, as one screen of 3286 x 1080.
-    const Screens heads{QRect(0, 0, 1366, 768), QRect(1366, 0, 1920, 1080)};
+    // The laptop and the screen on its right as one screen of 3286 x 1080.
+    const Screens heads{laptop, external};
     const QSize mainForm(892, 763);
 
     // clang-format off
@@ -215,10 +226,6 @@ void tst_Placement::monitorWorkArea_data()
     QTest::addColumn<Struts>("struts");
     QTest::addColumn<QRect>("expected");
 
-    // A 1366 x 768 laptop with a 1920 x 1080 screen on its right, their tops aligned.
-    const QRect laptop(0, 0, 1366, 768);
-    const QRect external(1366, 0, 1920, 1080);
-    const QSize desktop(3286, 1080);
     const TStrut laptopTopPanel{.top = 40, .topStartX = 0, .topEndX = 1365};
     // Along the bottom of the desktop, reaching up past the foot of the shorter monitor.
     const TStrut laptopBottomPanel{
@@ -274,6 +281,47 @@ void tst_Placement::monitorWorkArea()
     QFETCH(Struts, struts);
     QFETCH(QRect, expected);
     QCOMPARE(::monitorWorkArea(monitor, desktop, struts), expected);
+}
+
+void tst_Placement::workAreaBesidePanel_data()
+{
+    QTest::addColumn<QRect>("panel");
+    QTest::addColumn<QRect>("monitor");
+    QTest::addColumn<QSize>("desktop");
+    QTest::addColumn<QRect>("expected");
+
+    // A tray along the foot of the laptop, above the space under the shorter monitor.
+    const QRect trayOnLaptop(0, 743, 1366, 25);
+
+    QTest::newRow("a tray at the foot of the shorter monitor")
+        << trayOnLaptop << laptop << desktop << QRect(0, 0, 1366, 743);
+    QTest::newRow("the laptop's tray leaves the other monitor whole")
+        << trayOnLaptop << external << desktop << external;
+    QTest::newRow("a panel along the top of the right monitor")
+        << QRect(1366, 0, 1920, 30) << external << desktop << QRect(1366, 30, 1920, 1050);
+    QTest::newRow("a panel along part of the monitor's top edge")
+        << QRect(400, 0, 500, 24) << laptop << desktop << QRect(0, 24, 1366, 744);
+    QTest::newRow("a panel down the left of the right monitor")
+        << QRect(1366, 0, 48, 1080) << external << desktop << QRect(1414, 0, 1872, 1080);
+    QTest::newRow("a panel down the right of the left monitor")
+        << QRect(1306, 0, 60, 768) << laptop << desktop << QRect(0, 0, 1306, 768);
+    // Stacked, the laptop over the other screen: the tray's edge is the laptop's foot, not the
+    // desktop's, and the monitor below is left whole.
+    QTest::newRow("a tray at the foot of the upper monitor")
+        << trayOnLaptop << laptop << QSize(1920, 1848) << QRect(0, 0, 1366, 743);
+    QTest::newRow("the upper monitor's tray leaves the lower whole")
+        << trayOnLaptop << QRect(0, 768, 1920, 1080) << QSize(1920, 1848)
+        << QRect(0, 768, 1920, 1080);
+}
+
+void tst_Placement::workAreaBesidePanel()
+{
+    QFETCH(QRect, panel);
+    QFETCH(QRect, monitor);
+    QFETCH(QSize, desktop);
+    QFETCH(QRect, expected);
+    const TStrut strut = ::strutOfPanel(panel, monitor, desktop);
+    QCOMPARE(::monitorWorkArea(monitor, desktop, {strut}), expected);
 }
 
 void tst_Placement::fittingLayoutScale_data()

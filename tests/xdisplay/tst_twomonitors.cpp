@@ -150,25 +150,28 @@ void tst_TwoMonitors::fittedToTheMonitorItIsOn_data()
     // The monitors the main window is moved to in turn, after opening on the laptop.
     QTest::addColumn<QStringList>("movedTo");
     QTest::addColumn<QString>("windowManager");
+    // The window manager's own tray along the laptop's foot: jwm's, as Debian configures it.
+    QTest::addColumn<int>("laptopTray");
 
     QTest::newRow("opened on the laptop under its panel")
-        << 1.5 << true << QStringList{} << u"openbox"_s;
+        << 1.5 << true << QStringList{} << u"openbox"_s << 0;
     QTest::newRow("moved to the 150 % screen over its panel")
-        << 1.5 << true << QStringList{external.name} << u"openbox"_s;
+        << 1.5 << true << QStringList{external.name} << u"openbox"_s << 0;
     QTest::newRow("moved to the 150 % screen and back to the laptop")
-        << 1.5 << true << QStringList{external.name, laptop.name} << u"openbox"_s;
+        << 1.5 << true << QStringList{external.name, laptop.name} << u"openbox"_s << 0;
     QTest::newRow("moved to the 200 % screen over its panel")
-        << 2.0 << true << QStringList{external.name} << u"openbox"_s;
+        << 2.0 << true << QStringList{external.name} << u"openbox"_s << 0;
     QTest::newRow("moved to the 150 % screen, no panels")
-        << 1.5 << false << QStringList{external.name} << u"openbox"_s;
+        << 1.5 << false << QStringList{external.name} << u"openbox"_s << 0;
     QTest::newRow("moved to the 200 % screen and back, no panels")
-        << 2.0 << false << QStringList{external.name, laptop.name} << u"openbox"_s;
-    // Window managers that draw no panel of their own over the monitors.
+        << 2.0 << false << QStringList{external.name, laptop.name} << u"openbox"_s << 0;
     for (const QString &windowManager : {u"metacity"_s, u"marco"_s, u"fluxbox"_s}) {
         QTest::addRow("moved to the 150 %% screen and back over their panels, %s",
                       qPrintable(windowManager))
-            << 1.5 << true << QStringList{external.name, laptop.name} << windowManager;
+            << 1.5 << true << QStringList{external.name, laptop.name} << windowManager << 0;
     }
+    QTest::newRow("moved to the 150 % screen and back over their panels and a tray, jwm")
+        << 1.5 << true << QStringList{external.name, laptop.name} << u"jwm"_s << 25;
 }
 
 void tst_TwoMonitors::fittedToTheMonitorItIsOn()
@@ -177,6 +180,7 @@ void tst_TwoMonitors::fittedToTheMonitorItIsOn()
     QFETCH(bool, panels);
     QFETCH(QStringList, movedTo);
     QFETCH(QString, windowManager);
+    QFETCH(int, laptopTray);
 
     startDesktop(panels, external, windowManager);
     if (QTest::currentTestFailed())
@@ -185,7 +189,7 @@ void tst_TwoMonitors::fittedToTheMonitorItIsOn()
         if (!panels)
             return monitor.geometry;
         return monitor.name == laptop.name
-            ? monitor.geometry.adjusted(0, laptopTopPanel, 0, 0)
+            ? monitor.geometry.adjusted(0, laptopTopPanel, 0, -laptopTray)
             : monitor.geometry.adjusted(0, 0, 0, -externalBottomPanel);
     };
     const auto ratioOf = [&](const Monitor &monitor) {
