@@ -46,19 +46,9 @@ std::optional<QRect> monitorOf(const QScreen *screen, const std::optional<QRect>
     return monitors[monitorFor(window, window ? QPoint() : QCursor::pos(), monitors)];
 }
 
-// The work area of the screen; where the screen spans several monitors, its part on this one.
-QRect workAreaOn(const QScreen *screen, const std::optional<QRect> &monitor)
-{
-    const QRect workArea = workAreaOf(screen);
-    if (!monitor)
-        return workArea;
-    const QRect onMonitor = workArea & *monitor;
-    return onMonitor.isEmpty() ? *monitor : onMonitor;
-}
-
 QRect workAreaFor(const QScreen *screen, const std::optional<QRect> &window)
 {
-    return workAreaOn(screen, monitorOf(screen, window));
+    return workAreaOf(screen, monitorOf(screen, window));
 }
 
 Qt::Alignment labelAlignment(TAlignment alignment)
@@ -368,7 +358,7 @@ std::optional<QRect> TForm::currentMonitor(const QMargins &frame) const
 
 QRect TForm::currentWorkArea(const QMargins &frame) const
 {
-    return workAreaOn(windowHandle()->screen(), currentMonitor(frame));
+    return workAreaOf(windowHandle()->screen(), currentMonitor(frame));
 }
 
 void TForm::placeForShowing(const QMargins &frame, bool firstShowing, const QRect &workArea)
@@ -452,7 +442,7 @@ void TForm::fitScreen()
         return;
     const std::optional<QRect> monitor = currentMonitor(frame);
     fittedMonitor = monitor.value_or(QRect());
-    const QRect workArea = workAreaOn(windowHandle()->screen(), monitor);
+    const QRect workArea = workAreaOf(windowHandle()->screen(), monitor);
     const bool rescaled = fitWorkArea(frame, workArea);
     // On a screen of another ratio, Qt keeps the window's device pixels, not its size. On the
     // same one, the window keeps the size the window manager gave it: a tiling one (i3) does not

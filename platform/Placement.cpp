@@ -1,6 +1,7 @@
 #include "Placement.h"
 
 #include <algorithm>
+#include <iterator>
 #include <limits>
 
 namespace {
@@ -137,6 +138,29 @@ TStrut strutOfPanel(const QRect &panel, const QRect &monitor, const QSize &deskt
         strut.rightStartY = panel.top();
         strut.rightEndY = panel.bottom();
     }
+    return strut;
+}
+
+TStrut strutOfWholeEdges(const QMargins &edges, const QRect &window, const QRect &monitor,
+                         const QSize &desktop)
+{
+    if (edges.isNull())
+        return {};
+    const int width = desktop.width();
+    const int height = desktop.height();
+    const QRect strips[] = {
+        QRect(0, 0, edges.left(), height),
+        QRect(width - edges.right(), 0, edges.right(), height),
+        QRect(0, 0, width, edges.top()),
+        QRect(0, height - edges.bottom(), width, edges.bottom()),
+    };
+    if (std::none_of(std::begin(strips), std::end(strips),
+                     [&](const QRect &strip) { return strip.intersects(window); }))
+        return strutOfPanel(window, monitor, desktop);
+    // Each strip runs the whole length of its edge.
+    TStrut strut{edges.left(), edges.right(), edges.top(), edges.bottom()};
+    strut.leftEndY = strut.rightEndY = height - 1;
+    strut.topEndX = strut.bottomEndX = width - 1;
     return strut;
 }
 

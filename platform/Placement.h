@@ -56,6 +56,13 @@ struct TStrut
 // its strip would give it. None for a panel off the monitor.
 TStrut strutOfPanel(const QRect &panel, const QRect &monitor, const QSize &desktop);
 
+// The strut of a window that asks for whole edges of the desktop (_NET_WM_STRUT), these margins:
+// strips along the whole of each edge. A window that lies off every strip it asks for has
+// counted them from the edges of its own monitor, as icewm's taskbar does along the foot of a
+// head shorter than the desktop: its strut is then the one its place gives (strutOfPanel).
+TStrut strutOfWholeEdges(const QMargins &edges, const QRect &window, const QRect &monitor,
+                         const QSize &desktop);
+
 // A monitor's work area on a desktop of this size: the monitor less every strip the struts keep
 // that overlaps it, each taken off from the edge it is kept along; the whole monitor where the
 // strips would leave nothing.

@@ -108,10 +108,13 @@ Qt::WindowFlags fixedSizeWindowFlags(Qt::WindowFlags flags);
 bool keepFixedSize(QWindow *window, const QByteArray &eventType, void *message, qintptr *result);
 
 // The part of the screen that the desktop's panels leave to windows, in its device-independent
-// pixels. On an X11 desktop of several monitors, Qt gives the whole monitor; the work area is
-// then the one the window manager publishes for each monitor (_GTK_WORKAREAS_D<n>), else the
-// monitor less the struts of the dock windows over it.
-QRect workAreaOf(const QScreen *screen);
+// pixels; where the screen spans several monitors (monitorsOf), the part of the monitor given.
+// On an X11 desktop of several monitors, Qt gives the whole monitor, and the window manager
+// publishes one work area for all of them together, which a panel along the foot of a shorter
+// monitor cuts short on every other; the work area is then the one the window manager
+// publishes for each monitor (_GTK_WORKAREAS_D<n>), else the monitor less the struts of the
+// dock windows over it.
+QRect workAreaOf(const QScreen *screen, const std::optional<QRect> &monitor = std::nullopt);
 
 // The monitors that a screen spans, in its device-independent pixels, where the system gives Qt
 // several monitors as one screen: an X server with Xinerama but without RandR, from which Qt

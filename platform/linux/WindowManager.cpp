@@ -89,8 +89,9 @@ enum Field {
 } // namespace SizeHints
 
 // The struts of the mapped windows among these, which ask for them on their own
-// (_NET_WM_STRUT_PARTIAL) or as the older whole edges (_NET_WM_STRUT); and for each dock window
-// that asks for none, the strut it keeps of the monitor by where it lies (strutOfPanel).
+// (_NET_WM_STRUT_PARTIAL) or as the older whole edges (_NET_WM_STRUT, strutOfWholeEdges); and
+// for each dock window that asks for none, the strut it keeps of the monitor by where it lies
+// (strutOfPanel).
 QList<TStrut> strutsOf(xcb_connection_t *connection, const std::vector<xcb_window_t> &windows,
                        const QRect &monitor, const QSize &desktop)
 {
@@ -112,46 +113,49 @@ QList<TStrut> strutsOf(xcb_connection_t *connection, const std::vector<xcb_windo
                          askForProperty(connection, window, whole, XCB_ATOM_CARDINAL),
                          askForProperty(connection, window, windowType, XCB_ATOM_ATOM)});
     QList<TStrut> struts;
+    // The windows whose struts depend on where they lie, with the whole edges they ask for.
     struct Placed
     {
         xcb_get_geometry_cookie_t geometry;
         xcb_translate_coordinates_cookie_t place;
+        std::optional<QMargins> edges;
     };
-    std::vector<Placed> silentDocks;
+    std::vector<Placed> placed;
     for (const Asked &window : asked) {
         xcb_get_window_attributes_reply_t *attributes =
             xcb_get_window_attributes_reply(connection, window.attributes, nullptr);
         const bool mapped = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
         std::free(attributes);
-        std::vector<quint32> values = propertyValues(connection, window.partial);
+        const std::vector<quint32> values = propertyValues(connection, window.partial);
         const std::vector<quint32> edges = propertyValues(connection, window.whole);
         const std::vector<quint32> types = propertyValues(connection, window.type);
         if (!mapped)
             continue;
-        if (values.size() < 12 && edges.size() >= 4) {
-            const auto lastColumn = quint32(desktop.width() - 1);
-            const auto lastRow = quint32(desktop.height() - 1);
-            values = {edges[0], edges[1], edges[2], edges[3],   0, lastRow,
-                      0,        lastRow,  0,        lastColumn, 0, lastColumn};
-        }
+        const auto askWhere = [&](std::optional<QMargins> wholeEdges) {
+            placed.push_back(
+                {xcb_get_geometry(connection, window.window),
+                 xcb_translate_coordinates(connection, window.window, rootWindow(connection), 0, 0),
+                 wholeEdges});
+        };
         if (values.size() >= 12) {
             const auto at = [&](int index) { return int(values[std::size_t(index)]); };
             struts.append({at(0), at(1), at(2), at(3), at(4), at(5), at(6), at(7), at(8), at(9),
                            at(10), at(11)});
+        } else if (edges.size() >= 4) {
+            askWhere(QMargins(int(edges[0]), int(edges[2]), int(edges[1]), int(edges[3])));
         } else if (std::find(types.begin(), types.end(), dock) != types.end()) {
-            silentDocks.push_back({xcb_get_geometry(connection, window.window),
-                                   xcb_translate_coordinates(connection, window.window,
-                                                             rootWindow(connection), 0, 0)});
+            askWhere(std::nullopt);
         }
     }
-    for (const Placed &dockWindow : silentDocks) {
+    for (const Placed &window : placed) {
         xcb_get_geometry_reply_t *geometry =
-            xcb_get_geometry_reply(connection, dockWindow.geometry, nullptr);
+            xcb_get_geometry_reply(connection, window.geometry, nullptr);
         xcb_translate_coordinates_reply_t *place =
-            xcb_translate_coordinates_reply(connection, dockWindow.place, nullptr);
+            xcb_translate_coordinates_reply(connection, window.place, nullptr);
         if (geometry && place) {
-            const QRect panel(place->dst_x, place->dst_y, geometry->width, geometry->height);
-            struts.append(strutOfPanel(panel, monitor, desktop));
+            const QRect area(place->dst_x, place->dst_y, geometry->width, geometry->height);
+            struts.append(window.edges ? strutOfWholeEdges(*window.edges, area, monitor, desktop)
+                                       : strutOfPanel(area, monitor, desktop));
         }
         std::free(geometry);
         std::free(place);
@@ -180,8 +184,9 @@ QRect desktopWorkAreaOnServer(xcb_connection_t *connection)
 
 // The work area of a monitor, in the X server's pixels: the one the window manager publishes for
 // the current desktop, where it does, else the monitor less the struts of the dock windows over
-// it (strutsOf), the unmanaged ones among the root window's children and the managed ones among
-// its clients.
+// it (strutsOf): the unmanaged ones among the root window's children, the managed ones among
+// its clients, and those that the window manager keeps inside frames of its own (icewm's
+// taskbar, two windows down).
 QRect monitorWorkAreaOnServer(xcb_connection_t *connection, const QRect &monitor)
 {
     const xcb_screen_t *xScreen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
@@ -209,14 +214,25 @@ QRect monitorWorkAreaOnServer(xcb_connection_t *connection, const QRect &monitor
     static const xcb_atom_t clientList = internedAtom(connection, "_NET_CLIENT_LIST");
     const xcb_get_property_cookie_t clientsAsked =
         askForProperty(connection, root, clientList, XCB_ATOM_WINDOW);
-    xcb_query_tree_reply_t *tree =
-        xcb_query_tree_reply(connection, xcb_query_tree(connection, root), nullptr);
     std::vector<xcb_window_t> windows;
-    if (tree) {
-        const xcb_window_t *children = xcb_query_tree_children(tree);
-        windows.assign(children, children + xcb_query_tree_children_length(tree));
+    std::vector<xcb_window_t> level{root};
+    for (int depth = 0; depth < 3; ++depth) {
+        // Each level's questions are sent before the first answer is awaited.
+        std::vector<xcb_query_tree_cookie_t> asked;
+        for (const xcb_window_t window : level)
+            asked.push_back(xcb_query_tree(connection, window));
+        level.clear();
+        for (const xcb_query_tree_cookie_t cookie : asked) {
+            xcb_query_tree_reply_t *tree = xcb_query_tree_reply(connection, cookie, nullptr);
+            if (tree) {
+                const xcb_window_t *children = xcb_query_tree_children(tree);
+                level.insert(level.end(), children,
+                             children + xcb_query_tree_children_length(tree));
+            }
+            std::free(tree);
+        }
+        windows.insert(windows.end(), level.begin(), level.end());
     }
-    std::free(tree);
     for (const quint32 client : propertyValues(connection, clientsAsked)) {
         if (std::find(windows.begin(), windows.end(), client) == windows.end())
             windows.push_back(client);
@@ -431,23 +447,28 @@ bool keepFixedSize(QWindow *, const QByteArray &, void *, qintptr *)
     return false;
 }
 
-QRect workAreaOf(const QScreen *screen)
+QRect workAreaOf(const QScreen *screen, const std::optional<QRect> &monitor)
 {
+    const QRect whole = monitor.value_or(screen->availableGeometry());
     xcb_connection_t *connection = x11Connection();
     if (!connection)
-        return screen->availableGeometry();
-    const QRect geometry = screen->geometry();
+        return whole;
+    // The monitor in the X server's pixels: Qt keeps the screen's top-left corner where the
+    // server has it, and multiplies the rest by the screen's ratio.
+    const QRect geometry = monitor.value_or(screen->geometry());
+    const QPoint origin = screen->geometry().topLeft();
     const double ratio = screen->devicePixelRatio();
-    const QRect monitor(geometry.topLeft(),
-                        QSize(qRound(geometry.width() * ratio), qRound(geometry.height() * ratio)));
+    const QRect onServer(
+        origin + (geometry.topLeft() - origin) * ratio,
+        QSize(qRound(geometry.width() * ratio), qRound(geometry.height() * ratio)));
     // One monitor's work area is the desktop's. Qt rounds it to the nearest device-independent
     // pixel, which at a ratio such as 125 % can take in part of a panel: it is rounded inwards
     // here.
-    const QRect area = QGuiApplication::screens().size() < 2
-        ? desktopWorkAreaOnServer(connection) & monitor
-        : monitorWorkAreaOnServer(connection, monitor);
+    const bool oneMonitor = QGuiApplication::screens().size() < 2 && !monitor;
+    const QRect area = oneMonitor ? desktopWorkAreaOnServer(connection) & onServer
+                                  : monitorWorkAreaOnServer(connection, onServer);
     if (area.isEmpty())
-        return screen->availableGeometry();
+        return whole;
     return deviceIndependentArea(area, screen);
 }
 

@@ -94,7 +94,7 @@ bool keepFixedSize(QWindow *window, const QByteArray &eventType, void *message, 
                                window->minimumSize() * window->devicePixelRatio(), result);
 }
 
-QRect workAreaOf(const QScreen *screen)
+QRect workAreaOf(const QScreen *screen, const std::optional<QRect> &)
 {
     // Windows gives each monitor's own work area.
     return screen->availableGeometry();

@@ -34,6 +34,8 @@ private slots:
     void monitorWorkArea();
     void workAreaBesidePanel_data();
     void workAreaBesidePanel();
+    void workAreaBesideWholeEdges_data();
+    void workAreaBesideWholeEdges();
     void fittingLayoutScale_data();
     void fittingLayoutScale();
     void roomBelow_data();
@@ -321,6 +323,48 @@ void tst_Placement::workAreaBesidePanel()
     QFETCH(QSize, desktop);
     QFETCH(QRect, expected);
     const TStrut strut = ::strutOfPanel(panel, monitor, desktop);
+    QCOMPARE(::monitorWorkArea(monitor, desktop, {strut}), expected);
+}
+
+void tst_Placement::workAreaBesideWholeEdges_data()
+{
+    QTest::addColumn<QMargins>("edges");
+    QTest::addColumn<QRect>("window");
+    QTest::addColumn<QRect>("monitor");
+    QTest::addColumn<QRect>("expected");
+
+    // A 26-pixel taskbar asking for the desktop's bottom edge.
+    const QMargins bottom(0, 0, 0, 26);
+    const QRect alongDesktopFoot(1366, 1054, 1920, 26);
+    // The same, along the foot of the laptop, which ends 312 pixels above the desktop's foot.
+    const QRect alongLaptopFoot(0, 742, 1366, 26);
+
+    // clang-format off
+    QTest::newRow("a taskbar along the desktop's foot")
+        << bottom << alongDesktopFoot << external << QRect(1366, 0, 1920, 1054);
+    QTest::newRow("a strip along the desktop's foot misses the shorter monitor")
+        << bottom << alongDesktopFoot << laptop << laptop;
+    QTest::newRow("counted from the shorter monitor's foot: kept there")
+        << bottom << alongLaptopFoot << laptop << QRect(0, 0, 1366, 742);
+    QTest::newRow("counted from the shorter monitor's foot: the other left whole")
+        << bottom << alongLaptopFoot << external << external;
+    QTest::newRow("a top panel keeps the whole top edge")
+        << QMargins(0, 30, 0, 0) << QRect(0, 0, 1366, 30) << external
+        << QRect(1366, 30, 1920, 1050);
+    QTest::newRow("a panel down the desktop's left edge")
+        << QMargins(48, 0, 0, 0) << QRect(0, 0, 48, 768) << laptop << QRect(48, 0, 1318, 768);
+    QTest::newRow("no edges asked for: nothing kept, wherever it lies")
+        << QMargins() << alongLaptopFoot << laptop << laptop;
+    // clang-format on
+}
+
+void tst_Placement::workAreaBesideWholeEdges()
+{
+    QFETCH(QMargins, edges);
+    QFETCH(QRect, window);
+    QFETCH(QRect, monitor);
+    QFETCH(QRect, expected);
+    const TStrut strut = ::strutOfWholeEdges(edges, window, monitor, desktop);
     QCOMPARE(::monitorWorkArea(monitor, desktop, {strut}), expected);
 }
 

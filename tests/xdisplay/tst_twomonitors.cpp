@@ -44,6 +44,8 @@ const QRect netbookHead(0, 0, 1024, 600);
 const QRect externalHead(1024, 0, 1280, 1024);
 const QString assetsFolder = QStringLiteral(MORVALEN_ASSETS_DIR);
 constexpr int laptopTopPanel = 40;
+// The least a window's layout is scaled to, in pixels on the glass for each designed pixel.
+constexpr double legibleScale = 0.75;
 constexpr int externalBottomPanel = 47;
 
 QString describe(const QRect &rect)
@@ -75,8 +77,10 @@ private:
     // On the laptop and the other monitor given, with a panel on each where asked.
     void startDesktop(bool panels, const Monitor &other = external,
                       const QString &windowManager = u"openbox"_s);
-    // On Xinerama's two heads, with no RandR, with the pointer on the one given.
-    void startXineramaDesktop(const QRect &pointerHead);
+    // On Xinerama's two heads, with no RandR, with the pointer on the one given; with the window
+    // manager's own taskbar along the netbook's foot, as thick as given, where it has one.
+    void startXineramaDesktop(const QRect &pointerHead, const QString &windowManager = u"openbox"_s,
+                              int netbookTaskbar = 0);
     // Starts the program, and waits for its main window to be active; 0 when it is not.
     WindowId startProgram(const QProcessEnvironment &environment);
     // Opens Results from the main window, as Return in it does, and waits for Results to be
@@ -388,24 +392,38 @@ void tst_TwoMonitors::fittedAgainOnTheHeadItIsMovedTo_data()
 {
     QTest::addColumn<QList<QRect>>("movedTo");
     QTest::addColumn<bool>("dragged");
+    QTest::addColumn<QString>("windowManager");
+    QTest::addColumn<int>("netbookTaskbar");
 
-    QTest::newRow("to the netbook") << QList<QRect>{netbookHead} << false;
-    QTest::newRow("to the netbook and back") << QList<QRect>{netbookHead, externalHead} << false;
-    QTest::newRow("dragged to the netbook and back")
-        << QList<QRect>{netbookHead, externalHead} << true;
+    const QList<QRect> there{netbookHead};
+    const QList<QRect> thereAndBack{netbookHead, externalHead};
+    QTest::newRow("to the netbook") << there << false << u"openbox"_s << 0;
+    QTest::newRow("to the netbook and back") << thereAndBack << false << u"openbox"_s << 0;
+    QTest::newRow("dragged to the netbook and back") << thereAndBack << true << u"openbox"_s << 0;
+    // A taskbar along the foot of the netbook, the shorter head, which the window manager's one
+    // work area for both heads takes off the other one too.
+    QTest::newRow("to the netbook and back over its taskbar, icewm")
+        << thereAndBack << false << u"icewm"_s << 26;
+    QTest::newRow("dragged to the netbook and back over its tray, jwm")
+        << thereAndBack << true << u"jwm"_s << 25;
 }
 
 void tst_TwoMonitors::fittedAgainOnTheHeadItIsMovedTo()
 {
     QFETCH(QList<QRect>, movedTo);
     QFETCH(bool, dragged);
+    QFETCH(QString, windowManager);
+    QFETCH(int, netbookTaskbar);
 
-    startXineramaDesktop(externalHead);
+    startXineramaDesktop(externalHead, windowManager, netbookTaskbar);
     if (QTest::currentTestFailed())
         return;
+    const auto workAreaOf = [&](const QRect &head) {
+        return head == netbookHead ? head.adjusted(0, 0, 0, -netbookTaskbar) : head;
+    };
     const WindowId mainWindow = startProgram(display->environment());
     QVERIFY2(mainWindow, "the main window did not show");
-    checkFitted(mainWindow, Form1Definition, externalHead, 1.0, u"Button1"_s);
+    checkFitted(mainWindow, Form1Definition, workAreaOf(externalHead), 1.0, u"Button1"_s);
     for (const QRect &head : movedTo) {
         // Most of it on the head, some of it still on the other.
         const QPoint place = head == netbookHead ? QPoint(head.right() - 700, 20)
@@ -419,19 +437,26 @@ void tst_TwoMonitors::fittedAgainOnTheHeadItIsMovedTo()
         } else {
             display->moveWindow(mainWindow, place);
         }
-        checkFitted(mainWindow, Form1Definition, head, 1.0, u"Button1"_s);
+        checkFitted(mainWindow, Form1Definition, workAreaOf(head), 1.0, u"Button1"_s);
         if (QTest::currentTestFailed())
             return;
     }
 }
 
-void tst_TwoMonitors::startXineramaDesktop(const QRect &pointerHead)
+void tst_TwoMonitors::startXineramaDesktop(const QRect &pointerHead, const QString &windowManager,
+                                           int netbookTaskbar)
 {
     server.emplace();
-    QVERIFY2(server->startXineramaHeads({netbookHead.size(), externalHead.size()}),
+    QVERIFY2(server->startXineramaHeads({netbookHead.size(), externalHead.size()}, windowManager),
              qPrintable(server->errorString()));
     display.emplace(server->displayName());
     QTRY_VERIFY_WITH_TIMEOUT(display->hasWindowManager(), timeoutMs);
+    // The taskbar is in place once the window manager's one work area for both heads leaves it
+    // out, and the netbook's foot below it from the other head too.
+    if (netbookTaskbar > 0) {
+        QTRY_COMPARE_WITH_TIMEOUT(display->workArea().height(),
+                                  netbookHead.height() - netbookTaskbar, timeoutMs);
+    }
     display->movePointer(pointerHead.center());
 }
 
@@ -481,11 +506,14 @@ void tst_TwoMonitors::checkFitted(WindowId window, const TFormDefinition &defini
     std::optional<QMargins> extents;
     QTRY_VERIFY_WITH_TIMEOUT((extents = display->frameExtents(window)).has_value(), timeoutMs);
     const QMargins frame = *extents;
-    // The largest size that fits, never more than the monitor's scale calls for.
-    const double scale = std::min(
-        {ratio, (workArea.width() - frame.left() - frame.right()) / double(designed.width()),
-         (workArea.height() - frame.top() - frame.bottom()) / double(designed.height())});
-    const QSize expected(qRound(designed.width() * scale), qRound(designed.height() * scale));
+    // The largest size that fits, never more than the monitor's scale calls for; never less than
+    // three quarters of the designed size either, cut to the work area where even that is larger.
+    const QSize room = workArea.size().shrunkBy(frame);
+    const double scale = std::max(std::min({ratio, room.width() / double(designed.width()),
+                                            room.height() / double(designed.height())}),
+                                  legibleScale);
+    const QSize expected =
+        QSize(qRound(designed.width() * scale), qRound(designed.height() * scale)).boundedTo(room);
     // The layout is scaled from whole device-independent pixels, each of them a pixel or two on
     // the screen, and Qt gives the frame in them too: the size may be a step or two short.
     const int tolerance = 2 * int(std::ceil(ratio));
