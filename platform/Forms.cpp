@@ -21,6 +21,10 @@
 
 namespace {
 
+// How often a fit put off while a pointer button is held looks again, and for how long at most.
+constexpr int pointerPollMs = 100;
+constexpr qint64 longestPutOffMs = 30000;
+
 // Every monitor of the desktop: each screen, or the monitors it spans where the system gives Qt
 // several as one.
 QList<QRect> monitorAreas()
@@ -93,6 +97,9 @@ TForm::TForm(QWidget *owner)
               owner ? Qt::Dialog | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint
                     : Qt::Window)
 {
+    fitWhenLetGo.setSingleShot(true);
+    fitWhenLetGo.setInterval(pointerPollMs);
+    connect(&fitWhenLetGo, &QTimer::timeout, this, &TForm::fitScreen);
 }
 
 void TForm::loadDefinition(const TFormDefinition &formDefinition)
@@ -435,6 +442,18 @@ void TForm::fitScreen()
     if (!windowHandle()->isExposed()
         || (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)))
         return;
+    // Taken to another monitor by a drag, the window is fitted once the user lets go of it: some
+    // window managers (xfwm4) drop what it asks for until then. A button held down much longer
+    // than a drag takes does not keep it from being fitted.
+    if (isPointerButtonHeld()) {
+        if (!fitPutOff.isValid())
+            fitPutOff.start();
+        if (!fitPutOff.hasExpired(longestPutOffMs)) {
+            fitWhenLetGo.start();
+            return;
+        }
+    }
+    fitPutOff.invalidate();
     const QMargins frame = windowHandle()->frameMargins();
     // A window that the window manager said it would frame keeps the fit and the place it was
     // shown with until the frame is there.

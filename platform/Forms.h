@@ -3,7 +3,9 @@
 
 #include "FormDefinition.h"
 
+#include <QElapsedTimer>
 #include <QMargins>
+#include <QTimer>
 #include <QWidget>
 #include <optional>
 #include <vector>
@@ -145,4 +147,7 @@ private:
     std::optional<QPoint> lastDevicePlace;
     // What the window hears from the screen it is on.
     std::vector<QMetaObject::Connection> screenConnections;
+    // A fit put off while the user drags the window, and how long it has been put off.
+    QTimer fitWhenLetGo;
+    QElapsedTimer fitPutOff;
 };

@@ -96,6 +96,11 @@ bool isFrameExtentsChange(const QByteArray &eventType, const void *message);
 // whenever the window's geometry or limits change).
 bool isSizeHintsChange(const QByteArray &eventType, const void *message);
 
+// Whether a pointer button is held anywhere on the desktop, as while the user drags a window by
+// its title bar or a border. Some window managers (xfwm4) drop what a window asks for its size
+// and place while the user moves or sizes it. On Windows never: it takes them then.
+bool isPointerButtonHeld();
+
 // The frame's boxes for a window whose client area keeps one size: on Windows all of them, the
 // maximise box too, as keepFixedSize answers it; on X all but the maximise box, as window
 // managers do not maximise a window of fixed size and the box would do nothing.

@@ -472,6 +472,20 @@ QRect workAreaOf(const QScreen *screen, const std::optional<QRect> &monitor)
     return deviceIndependentArea(area, screen);
 }
 
+bool isPointerButtonHeld()
+{
+    xcb_connection_t *connection = x11Connection();
+    if (!connection)
+        return false;
+    xcb_query_pointer_reply_t *reply = xcb_query_pointer_reply(
+        connection, xcb_query_pointer(connection, rootWindow(connection)), nullptr);
+    constexpr uint16_t buttons = XCB_KEY_BUT_MASK_BUTTON_1 | XCB_KEY_BUT_MASK_BUTTON_2
+        | XCB_KEY_BUT_MASK_BUTTON_3 | XCB_KEY_BUT_MASK_BUTTON_4 | XCB_KEY_BUT_MASK_BUTTON_5;
+    const bool held = reply && (reply->mask & buttons);
+    std::free(reply);
+    return held;
+}
+
 QList<QRect> monitorsOf(const QScreen *screen)
 {
     xcb_connection_t *connection = x11Connection();

@@ -100,6 +100,11 @@ QRect workAreaOf(const QScreen *screen, const std::optional<QRect> &)
     return screen->availableGeometry();
 }
 
+bool isPointerButtonHeld()
+{
+    return false;
+}
+
 QList<QRect> monitorsOf(const QScreen *)
 {
     // Windows gives Qt each monitor as a screen of its own.

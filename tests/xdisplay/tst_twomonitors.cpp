@@ -400,6 +400,9 @@ void tst_TwoMonitors::fittedAgainOnTheHeadItIsMovedTo_data()
     QTest::newRow("to the netbook") << there << false << u"openbox"_s << 0;
     QTest::newRow("to the netbook and back") << thereAndBack << false << u"openbox"_s << 0;
     QTest::newRow("dragged to the netbook and back") << thereAndBack << true << u"openbox"_s << 0;
+    // xfwm4 drops what a window asks for while the user drags it.
+    QTest::newRow("dragged to the netbook and back, xfwm4")
+        << thereAndBack << true << u"xfwm4"_s << 0;
     // A taskbar along the foot of the netbook, the shorter head, which the window manager's one
     // work area for both heads takes off the other one too.
     QTest::newRow("to the netbook and back over its taskbar, icewm")
