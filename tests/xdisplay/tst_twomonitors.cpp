@@ -154,7 +154,8 @@ void tst_TwoMonitors::fittedToTheMonitorItIsOn_data()
     // The monitors the main window is moved to in turn, after opening on the laptop.
     QTest::addColumn<QStringList>("movedTo");
     QTest::addColumn<QString>("windowManager");
-    // The window manager's own tray along the laptop's foot: jwm's, as Debian configures it.
+    // The window manager's own tray or taskbar along the laptop's foot: jwm's or icewm's, as
+    // Debian configures them.
     QTest::addColumn<int>("laptopTray");
 
     QTest::newRow("opened on the laptop under its panel")
@@ -176,6 +177,8 @@ void tst_TwoMonitors::fittedToTheMonitorItIsOn_data()
     }
     QTest::newRow("moved to the 150 % screen and back over their panels and a tray, jwm")
         << 1.5 << true << QStringList{external.name, laptop.name} << u"jwm"_s << 25;
+    QTest::newRow("moved to the 150 % screen and back over their panels and a taskbar, icewm")
+        << 1.5 << true << QStringList{external.name, laptop.name} << u"icewm"_s << 26;
 }
 
 void tst_TwoMonitors::fittedToTheMonitorItIsOn()

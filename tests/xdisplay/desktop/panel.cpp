@@ -51,6 +51,18 @@ bool Panel::open(const QString &displayName, Edge edge, int thickness, QRect mon
     xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window,
                         internedAtom(connection, "_NET_WM_STRUT"), XCB_ATOM_CARDINAL, 32, 4,
                         strut.data());
+    // Placed and sized by the panel itself, as a panel does, or icewm puts it at the screen's
+    // corner: the user's place and size (USPosition, USSize), which it cannot change.
+    constexpr uint32_t placedAndSized = 1 | 2 | 4 | 8 | 16 | 32;
+    const auto width = uint32_t(monitor.width());
+    const auto height = uint32_t(thickness);
+    const std::array<uint32_t, 18> sizeHints{placedAndSized, uint32_t(monitor.left()),
+                                             uint32_t(top),  width,
+                                             height,         width,
+                                             height,         width,
+                                             height};
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NORMAL_HINTS,
+                        XCB_ATOM_WM_SIZE_HINTS, 32, uint32_t(sizeHints.size()), sizeHints.data());
     xcb_map_window(connection, window);
     return xcb_flush(connection) > 0;
 }
