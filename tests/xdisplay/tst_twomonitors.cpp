@@ -404,8 +404,10 @@ void tst_TwoMonitors::fittedAgainOnTheHeadItIsMovedTo_data()
     QTest::newRow("to the netbook and back") << thereAndBack << false << u"openbox"_s << 0;
     QTest::newRow("dragged to the netbook and back") << thereAndBack << true << u"openbox"_s << 0;
     // xfwm4 drops what a window asks for while the user drags it.
-    QTest::newRow("dragged to the netbook and back, xfwm4")
-        << thereAndBack << true << u"xfwm4"_s << 0;
+    for (const QString &windowManager : {u"xfwm4"_s, u"metacity"_s, u"marco"_s}) {
+        QTest::addRow("dragged to the netbook and back, %s", qPrintable(windowManager))
+            << thereAndBack << true << windowManager << 0;
+    }
     // A taskbar along the foot of the netbook, the shorter head, which the window manager's one
     // work area for both heads takes off the other one too.
     QTest::newRow("to the netbook and back over its taskbar, icewm")
