@@ -120,6 +120,7 @@ private slots:
     void cleanup();
 
     void mainWindowAndResults();
+    void windowsAreMadeWithoutTheDisplayDriver();
     void startsInTheStateItIsStartedWith_data();
     void startsInTheStateItIsStartedWith();
     void pictureThatCannotBeDecodedIsReported();
@@ -285,6 +286,38 @@ void tst_WindowsProgram::mainWindowAndResults()
     display->requestClose(reopened);
     QTRY_COMPARE_WITH_TIMEOUT(display->activeWindow(), mainWindow, timeoutMs);
 
+    closeMainWindowAndExpectExitCodeZero(wine, mainWindow);
+}
+
+// The program draws without the GPU, and Qt's question of which graphics adapter drives the
+// display is answered without loading its driver: under Wine that driver is Mesa's, which the
+// process would map from its dri folder, with the OpenGL library that loads it.
+void tst_WindowsProgram::windowsAreMadeWithoutTheDisplayDriver()
+{
+    ProgramProcess wine;
+    wine.setProcessEnvironment(wineEnvironment());
+    wine.start(u"wine"_s, {requiredVariable("MORVALEN_EXE")});
+
+    // The window found by the process's own id: Wine runs the program in the process it starts.
+    WindowId mainWindow = 0;
+    QVERIFY(QTest::qWaitFor(
+        [&] { return (mainWindow = display->window(u"Morvalen"_s, wine.processId())) != 0; },
+        timeoutMs));
+    QTRY_COMPARE_WITH_TIMEOUT(display->clientArea(mainWindow).size(), mainClientSize, timeoutMs);
+    QVERIFY(typeInto(*display, mainWindow, u"Return"_s, timeoutMs));
+    const WindowId results = waitForWindow(u"Results"_s, mainWindow);
+    QVERIFY(results);
+    QTRY_COMPARE_WITH_TIMEOUT(display->clientArea(results).size(), resultsClientSize, timeoutMs);
+
+    QFile maps(u"/proc/%1/maps"_s.arg(wine.processId()));
+    QVERIFY(maps.open(QIODevice::ReadOnly));
+    static const QRegularExpression driver(u"/dri/|/libGL"_s);
+    const QStringList driverMappings =
+        QString::fromUtf8(maps.readAll()).split(u'\n').filter(driver);
+    QVERIFY2(driverMappings.isEmpty(), qPrintable(u"mapped: "_s + driverMappings.value(0)));
+
+    display->requestClose(results);
+    QTRY_COMPARE_WITH_TIMEOUT(display->activeWindow(), mainWindow, timeoutMs);
     closeMainWindowAndExpectExitCodeZero(wine, mainWindow);
 }
 
