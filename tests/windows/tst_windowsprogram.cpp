@@ -120,7 +120,7 @@ private slots:
     void cleanup();
 
     void mainWindowAndResults();
-    void windowsAreMadeWithoutTheDisplayDriver();
+    void whatTheProcessMaps();
     void startsInTheStateItIsStartedWith_data();
     void startsInTheStateItIsStartedWith();
     void pictureThatCannotBeDecodedIsReported();
@@ -289,10 +289,13 @@ void tst_WindowsProgram::mainWindowAndResults()
     closeMainWindowAndExpectExitCodeZero(wine, mainWindow);
 }
 
-// The program draws without the GPU, and Qt's question of which graphics adapter drives the
-// display is answered without loading its driver: under Wine that driver is Mesa's, which the
-// process would map from its dri folder, with the OpenGL library that loads it.
-void tst_WindowsProgram::windowsAreMadeWithoutTheDisplayDriver()
+// What the running program maps, once both windows are made. Its code is mapped from its file,
+// so that Wine shares the pages with the file's cache and reads only those used, rather than
+// reading the whole executable into memory of the process's own. And it draws without the GPU:
+// Qt's question of which graphics adapter drives the display is answered without loading its
+// driver, under Wine Mesa's, which the process would map from its dri folder with the OpenGL
+// library that loads it.
+void tst_WindowsProgram::whatTheProcessMaps()
 {
     ProgramProcess wine;
     wine.setProcessEnvironment(wineEnvironment());
@@ -311,9 +314,15 @@ void tst_WindowsProgram::windowsAreMadeWithoutTheDisplayDriver()
 
     QFile maps(u"/proc/%1/maps"_s.arg(wine.processId()));
     QVERIFY(maps.open(QIODevice::ReadOnly));
+    const QStringList mappings = QString::fromUtf8(maps.readAll()).split(u'\n');
+    const QString executableName = QFileInfo(requiredVariable("MORVALEN_EXE")).fileName();
+    const auto isMappedCode = [&](const QString &mapping) {
+        return mapping.endsWith(u'/' + executableName) && mapping.section(u' ', 1, 1) == u"r-xp";
+    };
+    QVERIFY2(std::any_of(mappings.cbegin(), mappings.cend(), isMappedCode),
+             "the executable's code is not mapped from its file");
     static const QRegularExpression driver(u"/dri/|/libGL"_s);
-    const QStringList driverMappings =
-        QString::fromUtf8(maps.readAll()).split(u'\n').filter(driver);
+    const QStringList driverMappings = mappings.filter(driver);
     QVERIFY2(driverMappings.isEmpty(), qPrintable(u"mapped: "_s + driverMappings.value(0)));
 
     display->requestClose(results);
