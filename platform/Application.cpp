@@ -69,7 +69,7 @@ void TApplication::Initialize()
         // Qt waits for good for a thread it could not start, and does not survive memory
         // running out while it starts or paints; the program says at once that it cannot have
         // what it will need.
-        if (!threadsCanStart(threadsForQt()) || !keepPaintingThreads())
+        if ((threadsAreCounted() && !threadsCanStart(threadsForQt())) || !keepPaintingThreads())
             exitWithoutThreads();
         if (!addressSpaceAvailable(addressSpaceToStartQt()))
             exitOutOfMemory();

@@ -147,6 +147,11 @@ void showLastWords(const char *text);
 // The stack that each new thread reserves.
 std::size_t threadStackSize();
 
+// Whether threads count against a limit besides memory, so that whether they can all run at once
+// must be tried: Linux counts them among the user's processes, where Windows starts a thread
+// wherever its stack can be had.
+bool threadsAreCounted();
+
 // Keeps the allocator from reserving memory for threads that hardly allocate: the program's
 // work is on one thread.
 void allocateForOneThread();

@@ -53,6 +53,11 @@ std::size_t threadStackSize()
     return size > 0 ? size : 8 * mebibyte;
 }
 
+bool threadsAreCounted()
+{
+    return true;
+}
+
 void allocateForOneThread()
 {
     // Each thread that allocates would otherwise reserve 64 MB of address space for an arena of

@@ -52,6 +52,11 @@ std::size_t threadStackSize()
     return std::size_t(nt->OptionalHeader.SizeOfStackReserve);
 }
 
+bool threadsAreCounted()
+{
+    return false;
+}
+
 void allocateForOneThread()
 {
     // Windows' heap serves every thread from one heap already.
