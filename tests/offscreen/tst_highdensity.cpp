@@ -1,6 +1,8 @@
 // The windows on screens of six device pixel ratios side by side, from 1 to 3, as a window
 // meets them when it is moved from one to the next: each picture is shown from the drawing
-// the ratio calls for, at the screen's own resolution, and no text is cut off.
+// the ratio calls for, at the screen's own resolution, and no text is cut off. Under Wine, which
+// gives every monitor one density, each run has the screen of one ratio, named in
+// MORVALEN_SCREEN_RATIOS, and the rows of the others are skipped.
 #include "imagecomparison.h"
 #include "programwindows.h"
 
@@ -33,7 +35,17 @@ QRect inkBounds(const QImage &image)
     return bounds;
 }
 
-const QList<qreal> ratios{1, 1.25, 1.5, 1.75, 2, 3};
+// The ratios this run has screens of: all six unless the run names its own.
+QList<qreal> ratiosOfThisRun()
+{
+    const QString named = qEnvironmentVariable("MORVALEN_SCREEN_RATIOS");
+    if (named.isEmpty())
+        return {1, 1.25, 1.5, 1.75, 2, 3};
+    QList<qreal> own;
+    for (const QString &ratio : named.split(u','))
+        own.append(ratio.toDouble());
+    return own;
+}
 
 } // namespace
 
@@ -60,7 +72,7 @@ private:
 
 void tst_HighDensity::initTestCase()
 {
-    for (const qreal ratio : ratios)
+    for (const qreal ratio : ratiosOfThisRun())
         QVERIFY2(screenOfRatio(ratio), qPrintable(QString("no screen of ratio %1").arg(ratio)));
 }
 
@@ -87,15 +99,15 @@ void tst_HighDensity::picturesAtTheScreensResolution_data()
     QTest::addColumn<bool>("results");
     QTest::addColumn<qreal>("ratio");
     for (const bool results : {false, true}) {
-        for (const qreal ratio : ratios) {
+        for (const qreal ratio : ratiosOfThisRun()) {
             QTest::addRow("%s at %g", results ? "results table" : "opening diagram", ratio)
                 << results << ratio;
         }
     }
 }
 
-// Each picture is shown at ratio 1 first, so each row also shows it drawn anew when its window
-// reaches a screen of another ratio.
+// Each picture is shown at ratio 1 first, where the run has a screen of ratio 1, so each row
+// also shows it drawn anew when its window reaches a screen of another ratio.
 void tst_HighDensity::picturesAtTheScreensResolution()
 {
     QFETCH(bool, results);
@@ -111,8 +123,10 @@ void tst_HighDensity::picturesAtTheScreensResolution()
             shown = Form1->Image1->grab().toImage();
         return shown;
     };
-    QVERIFY(moveOntoRatio(1));
-    shownPicture();
+    if (ratiosOfThisRun().contains(1)) {
+        QVERIFY(moveOntoRatio(1));
+        shownPicture();
+    }
     QVERIFY(moveOntoRatio(ratio));
     QImage shown = shownPicture();
 
@@ -135,6 +149,8 @@ void tst_HighDensity::picturesAtTheScreensResolution()
 // own size is never decoded.
 void tst_HighDensity::onlyTheDrawingShownIsDecoded()
 {
+    if (!ratiosOfThisRun().contains(2))
+        QSKIP("this run has no screen of ratio 2");
     QVERIFY(moveOntoRatio(2));
     QImage shown;
     whileResultsShown([&] { shown = Form2->Image1->grab().toImage(); });
@@ -148,7 +164,7 @@ void tst_HighDensity::textsAreNotCutOff_data()
     QTest::addColumn<qreal>("ratio");
     for (const char *label :
          {"Label1", "Label2", "Label3", "Label4", "Label5", "Label6", "Label7", "Label8"}) {
-        for (const qreal ratio : ratios)
+        for (const qreal ratio : ratiosOfThisRun())
             QTest::addRow("%s at %g", label, ratio) << QString(label) << ratio;
     }
 }
