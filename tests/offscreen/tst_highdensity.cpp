@@ -2,7 +2,7 @@
 // meets them when it is moved from one to the next: each picture is shown from the drawing
 // the ratio calls for, at the screen's own resolution, and no text is cut off. Under Wine, which
 // gives every monitor one density, each run has the screen of one ratio, named in
-// MORVALEN_SCREEN_RATIOS, and the rows of the others are skipped.
+// MORVALEN_SCREEN_RATIOS, and has the rows of that ratio alone.
 #include "imagecomparison.h"
 #include "programwindows.h"
 
