@@ -4,7 +4,6 @@
 #include "System.h"
 
 #include <QSemaphore>
-#include <QThread>
 #include <QThreadPool>
 #include <cstdio>
 #include <cstdlib>
@@ -87,7 +86,7 @@ std::size_t dataForTheWindows(qreal devicePixelRatio)
 
 int threadsForQt()
 {
-    return 2 + QThread::idealThreadCount();
+    return 2 + paintingThreads;
 }
 
 bool threadsCanStart(int count)
@@ -113,6 +112,7 @@ bool threadsCanStart(int count)
 bool keepPaintingThreads()
 {
     QThreadPool *pool = QThreadPool::globalInstance();
+    pool->setMaxThreadCount(paintingThreads);
     pool->setExpiryTimeout(-1);
     // Each waits until all have started, so that the pool starts a thread for every one.
     const auto started = std::make_shared<QSemaphore>();
@@ -132,8 +132,9 @@ bool keepPaintingThreads()
 void exitWithoutThreads()
 {
     // The system refuses a thread with the same error whether its stack cannot be had or the
-    // user's processes are at their limit: a stack that cannot be mapped tells them apart.
-    if (!dataAvailable(threadStackSize()))
+    // user's processes are at their limit: the stacks of all of them, which cannot be mapped
+    // together where memory is short, tell them apart.
+    if (!dataAvailable(std::size_t(threadsForQt()) * threadStackSize()))
         exitSaying("cannot start the threads it needs: the memory for their stacks is not "
                    "available");
     exitSaying("cannot start the threads it needs: the limit on the user's processes is reached");

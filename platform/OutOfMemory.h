@@ -31,20 +31,26 @@ std::size_t addressSpaceForTheWindows(qreal devicePixelRatio);
 // pictures as shown and what Qt allocates to paint them.
 std::size_t dataForTheWindows(qreal devicePixelRatio);
 
+// Qt paints large areas on the threads of its pool: the program keeps it to this many, whatever
+// the machine's cores, so that what it needs of the user's processes and of memory is the same
+// on every machine.
+constexpr int paintingThreads = 2;
+
 // The threads Qt runs beside the program's own: the one that reads the X connection, the
-// D-Bus connection's and a painting helper for each core.
+// D-Bus connection's and the painting threads.
 int threadsForQt();
 
 // Whether this many threads can run at once, with the stack each takes. The stacks of threads
 // that have ended are kept for the threads started next.
 bool threadsCanStart(int count);
 
-// Starts the threads of Qt's pool, on which it paints large areas and waits for them, all at
-// once, and keeps them for the program's life: Qt lets them end after 30 s idle and starts
-// them again when it next paints, and waits for good for one that cannot be started then.
-// False where they did not all start within a few seconds.
+// Keeps Qt's pool, on which it paints large areas and waits for them, to the painting threads,
+// starts them all at once, and keeps them for the program's life: Qt lets them end after 30 s
+// idle and starts them again when it next paints, and waits for good for one that cannot be
+// started then. False where they did not all start within a few seconds.
 bool keepPaintingThreads();
 
-// Says that the threads the program needs cannot be started, for want of memory or for the
-// limit on the user's processes, whichever it is, and ends the process with exit code 1.
+// Says that the threads the program needs cannot be started, for want of memory for all their
+// stacks at once or for the limit on the user's processes, whichever it is, and ends the
+// process with exit code 1.
 [[noreturn]] void exitWithoutThreads();

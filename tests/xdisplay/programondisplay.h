@@ -7,10 +7,22 @@
 #include <QProcess>
 #include <QTest>
 
-// A program started by a test; one still running when the test ends is killed.
+#include <unistd.h>
+
+// Run in a child before it starts its program: the program gets standard input, output and
+// error alone, whatever else the test's runner left open.
+inline void closeInheritedDescriptors()
+{
+    close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
+}
+
+// A program started by a test, with standard input, output and error alone; one still running
+// when the test ends is killed.
 class ProgramProcess : public QProcess
 {
 public:
+    ProgramProcess() { setChildProcessModifier(closeInheritedDescriptors); }
+
     ~ProgramProcess() override
     {
         if (state() != NotRunning) {

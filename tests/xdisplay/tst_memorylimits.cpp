@@ -14,9 +14,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <grp.h>
 #include <memory>
 #include <optional>
+#include <sched.h>
 #include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
@@ -91,6 +93,7 @@ public:
     {
         if (limit > 0) {
             setChildProcessModifier([resource, value = rlim_t(limit), user] {
+                closeInheritedDescriptors();
                 const rlimit limited{value, value};
                 setrlimit(resource, &limited);
                 if (resource == RLIMIT_NPROC) {
@@ -113,6 +116,7 @@ private slots:
     void worksOrSaysWhyNot();
     void paintsWhenNoThreadCanStart_data();
     void paintsWhenNoThreadCanStart();
+    void runsAsManyThreadsOnOneCore();
 
 private:
     QProcessEnvironment environmentAt(int percent) const;
@@ -123,6 +127,8 @@ private:
     // The same for a program that has started.
     QString useAsAPerson(QProcess &program, bool *worked);
     WindowId waitForWindow(const QString &title, QProcess &program) const;
+    // Shows the main window and, with Return, the Results window; false where either does not show.
+    [[nodiscard]] bool showBothWindows(QProcess &program) const;
 
     XServer server;
     std::optional<X11Display> display;
@@ -157,10 +163,7 @@ void tst_MemoryLimits::initTestCase()
         program.setProcessEnvironment(environmentAt(percent));
         program.start(programPath, {});
         QVERIFY2(program.waitForStarted(timeoutMs), qPrintable(program.errorString()));
-        const WindowId mainWindow = waitForWindow(mainTitle, program);
-        QVERIFY(mainWindow);
-        QVERIFY(typeInto(*display, mainWindow, QStringLiteral("Return"), timeoutMs));
-        QVERIFY(waitForWindow(resultsTitle, program));
+        QVERIFY(showBothWindows(program));
         const ProgramSizes sizes{mappedFiles(program.processId()),
                                  statusFigure(program.processId(), "VmSize") * kibibyte,
                                  statusFigure(program.processId(), "VmData") * kibibyte,
@@ -232,7 +235,7 @@ void tst_MemoryLimits::worksOrSaysWhyNot_data()
         if (percent != 100)
             continue;
         // Below 9 open files Qt does not start. The system needs one to load the program besides
-        // standard input, output and error, and a file the test's runner leaves open.
+        // standard input, output and error.
         row("5 open files", RLIMIT_NOFILE, 5, false, true);
         row("6 open files", RLIMIT_NOFILE, 6, false, true);
         row("8 open files", RLIMIT_NOFILE, 8, false, true);
@@ -331,9 +334,13 @@ void tst_MemoryLimits::paintsWhenNoThreadCanStart()
     if (geteuid() != 0)
         QSKIP("The limit binds only a user with no other processes: running as nobody takes root");
     QFETCH(int, percent);
-    // A user of its own, whose processes the test alone counts: room for the program to start.
+    // A user of its own, whose processes the test alone counts: room for the program to start,
+    // and for a few more.
     constexpr uid_t user = 47263;
-    constexpr int limit = 12;
+    qint64 mostThreads = 0;
+    for (const ProgramSizes &sizes : std::as_const(sizesAt))
+        mostThreads = std::max(mostThreads, sizes.threads);
+    const int limit = int(mostThreads) + 4;
     LimitedProgram program(RLIMIT_NPROC, limit, user);
     program.setProcessEnvironment(environmentAt(percent));
     program.setWorkingDirectory(nobodysFolder.path());
@@ -354,6 +361,33 @@ void tst_MemoryLimits::paintsWhenNoThreadCanStart()
     const QString fault = useAsAPerson(program, &worked);
     QVERIFY2(fault.isEmpty(), qPrintable(fault));
     QVERIFY(worked);
+}
+
+bool tst_MemoryLimits::showBothWindows(QProcess &program) const
+{
+    const WindowId mainWindow = waitForWindow(mainTitle, program);
+    return mainWindow && typeInto(*display, mainWindow, QStringLiteral("Return"), timeoutMs)
+        && waitForWindow(resultsTitle, program);
+}
+
+// The threads the program needs are the same few whatever the machine: a pool of painting threads
+// as large as the machine's cores would need more of the user's processes, and more memory for
+// their stacks, the larger the machine.
+void tst_MemoryLimits::runsAsManyThreadsOnOneCore()
+{
+    ProgramProcess program;
+    program.setChildProcessModifier([] {
+        closeInheritedDescriptors();
+        cpu_set_t firstCore;
+        CPU_ZERO(&firstCore);
+        CPU_SET(0, &firstCore);
+        sched_setaffinity(0, sizeof firstCore, &firstCore);
+    });
+    program.setProcessEnvironment(environmentAt(100));
+    program.start(programPath, {});
+    QVERIFY2(program.waitForStarted(timeoutMs), qPrintable(program.errorString()));
+    QVERIFY(showBothWindows(program));
+    QCOMPARE(statusFigure(program.processId(), "Threads"), sizesAt.value(100).threads);
 }
 
 // The visible window of the program with this title; 0 once the program has ended, or when
