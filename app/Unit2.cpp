@@ -32,7 +32,7 @@ const TFormDefinition Form2Definition{
     .Position = poMainFormCenter,
     .AutoSize = true,
     .Controls = {
-        {.Name = QStringLiteral("Image1"), .Field = &TForm2::Image1,
+        {MORVALEN_CONTROL(TForm2, Image1),
          .Kind = TControlKind::Image,
          .Left = 0, .Top = 0, .Width = 647, .Height = 407,
          .Picture = QStringLiteral(":/pictures/results-table.jpg")},

@@ -72,6 +72,11 @@ private:
     std::function<std::function<void(QObject *)>(TForm &)> bindTo;
 };
 
+// A control's name and the window's field that holds it, from the field alone, so that the two
+// cannot differ: {MORVALEN_CONTROL(TForm1, Label1), .Kind = ...}.
+#define MORVALEN_CONTROL(window, control)                                                          \
+    .Name = QStringLiteral(#control), .Field = &window::control
+
 enum class TControlKind { Label, Image, Button, ComboBox, Edit };
 
 enum TAlign { alNone, alTop };

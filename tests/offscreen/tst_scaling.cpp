@@ -18,18 +18,14 @@ public:
     explicit TScaledForm(const TFont &font)
         : TForm(nullptr)
     {
-        loadDefinition({.Name = QStringLiteral("ScaledForm"),
-                        .ClientWidth = 260,
-                        .ClientHeight = 130,
-                        .Font = font,
-                        .Controls = {{.Name = QStringLiteral("Button1"),
-                                      .Field = &TScaledForm::Button1,
-                                      .Kind = TControlKind::Button,
-                                      .Left = 13,
-                                      .Top = 26,
-                                      .Width = 130,
-                                      .Height = 39,
-                                      .Font = TFont{.Name = font.Name, .Height = -26}}}});
+        loadDefinition(
+            {.Name = QStringLiteral("ScaledForm"),
+             .ClientWidth = 260,
+             .ClientHeight = 130,
+             .Font = font,
+             .Controls = {{MORVALEN_CONTROL(TScaledForm, Button1), .Kind = TControlKind::Button,
+                           .Left = 13, .Top = 26, .Width = 130, .Height = 39,
+                           .Font = TFont{.Name = font.Name, .Height = -26}}}});
     }
 };
 
@@ -43,18 +39,14 @@ public:
     TTallForm()
         : TForm(nullptr)
     {
-        loadDefinition({.Name = QStringLiteral("TallForm"),
-                        .ClientWidth = 260,
-                        .ClientHeight = 4000,
-                        .Font = {.Name = QStringLiteral("DejaVu Sans"), .Height = -11},
-                        .Controls = {{.Name = QStringLiteral("Label1"),
-                                      .Field = &TTallForm::Label1,
-                                      .Kind = TControlKind::Label,
-                                      .Left = 13,
-                                      .Top = 13,
-                                      .Width = 200,
-                                      .Height = 13,
-                                      .Caption = QStringLiteral("As designed")}}});
+        loadDefinition(
+            {.Name = QStringLiteral("TallForm"),
+             .ClientWidth = 260,
+             .ClientHeight = 4000,
+             .Font = {.Name = QStringLiteral("DejaVu Sans"), .Height = -11},
+             .Controls = {{MORVALEN_CONTROL(TTallForm, Label1), .Kind = TControlKind::Label,
+                           .Left = 13, .Top = 13, .Width = 200, .Height = 13,
+                           .Caption = QStringLiteral("As designed")}}});
     }
 };
 
