@@ -1,7 +1,8 @@
-# Builds the Debian package, has lintian check it as Debian would, unpacks it into a scratch
-# root and checks that a desktop finds the program there: where each file lies, the control
-# fields, and that the executable names the package it comes in. Called by the debian_package test with CPACK, CPACK_CONFIG, WORK, APP_ID
-# and VERSION set.
+# Builds the Debian package under two umasks and compares their bytes, has lintian check it as
+# Debian would, unpacks it into a scratch root and checks that a desktop finds the program
+# there: where each file lies, the control fields, and that the executable names the package it
+# comes in. Called by the debian_package test with CPACK, CPACK_CONFIG, WORK, APP_ID and
+# VERSION set.
 cmake_minimum_required(VERSION 3.25)
 file(REMOVE_RECURSE "${WORK}")
 
@@ -11,15 +12,28 @@ function(run output_variable)
     set(${output_variable} "${output}" PARENT_SCOPE)
 endfunction()
 
-execute_process(COMMAND "${CPACK}" -G DEB --config "${CPACK_CONFIG}" -B "${WORK}"
-                COMMAND_ERROR_IS_FATAL ANY)
-file(GLOB package "${WORK}/*.deb")
-list(LENGTH package package_count)
-if(NOT package_count EQUAL 1)
-    message(FATAL_ERROR "cpack made ${package_count} packages in ${WORK}: ${package}")
+# Made twice, under the umask of Debian's users and under that of Ubuntu's and Fedora's, at
+# one time: a package is the same bytes whatever its builder's umask.
+foreach(umask IN ITEMS 0022 0002)
+    execute_process(
+        COMMAND ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=1700000000
+            sh -c [[umask "$0" && exec "$@"]] ${umask}
+            "${CPACK}" -G DEB --config "${CPACK_CONFIG}" -B "${WORK}/umask-${umask}"
+        COMMAND_ERROR_IS_FATAL ANY)
+    file(GLOB package "${WORK}/umask-${umask}/*.deb")
+    list(LENGTH package package_count)
+    if(NOT package_count EQUAL 1)
+        message(FATAL_ERROR "cpack made ${package_count} packages under umask ${umask}: ${package}")
+    endif()
+    file(SHA256 "${package}" package_hash_${umask})
+endforeach()
+if(NOT package_hash_0002 STREQUAL package_hash_0022)
+    execute_process(COMMAND dpkg-deb -c "${package}" OUTPUT_VARIABLE listing)
+    message(SEND_ERROR "Under umask 0002 the package has other bytes than under 0022:\n${listing}")
 endif()
 
-# Debian's own checks, at their strictest, with no error and no warning.
+# Debian's own checks, at their strictest, with no error and no warning, of the one made under
+# umask 0002.
 execute_process(COMMAND lintian --pedantic --fail-on error,warning "${package}"
                 COMMAND_ERROR_IS_FATAL ANY)
 
