@@ -12,6 +12,15 @@ function(run output_variable)
     set(${output_variable} "${output}" PARENT_SCOPE)
 endfunction()
 
+# cpack installs from the build, which writes the build's install manifest: the one of an
+# install made by hand from it is put back afterwards, for it is how that install is removed.
+cmake_path(GET CPACK_CONFIG PARENT_PATH build)
+set(manifest "${build}/install_manifest.txt")
+if(EXISTS "${manifest}")
+    file(MAKE_DIRECTORY "${WORK}")
+    file(COPY_FILE "${manifest}" "${WORK}/install_manifest.txt")
+endif()
+
 # Made twice, under the umask of Debian's users and under that of Ubuntu's and Fedora's, at
 # one time: a package is the same bytes whatever its builder's umask.
 foreach(umask IN ITEMS 0022 0002)
@@ -27,6 +36,11 @@ foreach(umask IN ITEMS 0022 0002)
     endif()
     file(SHA256 "${package}" package_hash_${umask})
 endforeach()
+if(EXISTS "${WORK}/install_manifest.txt")
+    file(RENAME "${WORK}/install_manifest.txt" "${manifest}")
+else()
+    file(REMOVE "${manifest}")
+endif()
 if(NOT package_hash_0002 STREQUAL package_hash_0022)
     execute_process(COMMAND dpkg-deb -c "${package}" OUTPUT_VARIABLE listing)
     message(SEND_ERROR "Under umask 0002 the package has other bytes than under 0022:\n${listing}")
