@@ -120,7 +120,7 @@ else()
 endif()
 
 # The metadata and the desktop file it launches, as installed.
-execute_process(COMMAND appstreamcli validate-tree --no-net "${root}" COMMAND_ERROR_IS_FATAL ANY)
+execute_process(COMMAND appstreamcli validate-tree --no-net --strict "${root}" COMMAND_ERROR_IS_FATAL ANY)
 
 # The executable finds its libraries where the system keeps them, and names the package it
 # comes in.
