@@ -67,17 +67,17 @@ if(NOT resources MATCHES "VALUE \"Translation\", 0x409, 1252\n")
 endif()
 
 # The manifest, as resource 1 of type RT_MANIFEST: common controls 6, the user's own rights,
-# Windows 7, 8, 8.1 and 10 and 11, and the density of each monitor.
+# Windows 10 and 11 alone, and the density of each monitor.
 string(REGEX MATCH "\n1 24 /\\* RT_MANIFEST \\*/.*" manifest "${resources}")
 foreach(setting IN ITEMS [[name=""Microsoft.Windows.Common-Controls""]] [[version=""6.0.0.0""]]
                         [[level=""asInvoker""]] [[uiAccess=""false""]]
-                        [[Id=""{35138b9a-5d96-4fbd-8e2d-a2440225f93a}""]]
-                        [[Id=""{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}""]]
-                        [[Id=""{1f676c76-80e1-4239-95bb-83d0f6d0da78}""]]
-                        [[Id=""{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}""]]
                         [[>PerMonitorV2, PerMonitor</dpiAwareness>]] [[>true/pm</dpiAware>]])
     string(FIND "${manifest}" "${setting}" found)
     if(found EQUAL -1)
         message(SEND_ERROR "The manifest resource lacks ${setting}:\n${manifest}")
     endif()
 endforeach()
+string(REGEX MATCHALL "supportedOS Id=\"\"[^\"]*\"\"" systems "${manifest}")
+if(NOT systems STREQUAL [[supportedOS Id=""{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}""]])
+    message(SEND_ERROR "The manifest names other systems than Windows 10 and 11: ${systems}")
+endif()

@@ -202,11 +202,9 @@ void tst_Executable::activationContext()
     QByteArray information(qsizetype(size), '\0');
     QVERIFY(QueryActCtxW(0, context, nullptr, CompatibilityInformationInActivationContext,
                          information.data(), size, &size));
+    // Windows 10 and 11 alone, the systems whose functions the executable imports.
     QCOMPARE(supportedSystems(information),
-             QStringList({u"{35138B9A-5D96-4FBD-8E2D-A2440225F93A}"_s,    // Windows 7
-                          u"{4A2F28E3-53B9-4441-BA9C-D69D4A4A6E38}"_s,    // Windows 8
-                          u"{1F676C76-80E1-4239-95BB-83D0F6D0DA78}"_s,    // Windows 8.1
-                          u"{8E0F7A12-BFB3-4FE8-B9A5-48FD50A15A9A}"_s})); // Windows 10 and 11
+             QStringList({u"{8E0F7A12-BFB3-4FE8-B9A5-48FD50A15A9A}"_s}));
 
     QCOMPARE(windowsSetting(context, L"http://schemas.microsoft.com/SMI/2016/WindowsSettings",
                             L"dpiAwareness"),
