@@ -71,7 +71,7 @@ endif()
 string(REGEX MATCH "\n1 24 /\\* RT_MANIFEST \\*/.*" manifest "${resources}")
 foreach(setting IN ITEMS [[name=""Microsoft.Windows.Common-Controls""]] [[version=""6.0.0.0""]]
                         [[level=""asInvoker""]] [[uiAccess=""false""]]
-                        [[>PerMonitorV2, PerMonitor</dpiAwareness>]] [[>true/pm</dpiAware>]])
+                        [[>PerMonitorV2</dpiAwareness>]])
     string(FIND "${manifest}" "${setting}" found)
     if(found EQUAL -1)
         message(SEND_ERROR "The manifest resource lacks ${setting}:\n${manifest}")

@@ -208,10 +208,7 @@ void tst_Executable::activationContext()
 
     QCOMPARE(windowsSetting(context, L"http://schemas.microsoft.com/SMI/2016/WindowsSettings",
                             L"dpiAwareness"),
-             u"PerMonitorV2, PerMonitor"_s);
-    QCOMPARE(windowsSetting(context, L"http://schemas.microsoft.com/SMI/2005/WindowsSettings",
-                            L"dpiAware"),
-             u"true/pm"_s);
+             u"PerMonitorV2"_s);
 }
 
 void tst_Executable::iconGroup()
