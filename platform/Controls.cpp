@@ -4,33 +4,21 @@
 #include "Fonts.h"
 #include "PictureVariants.h"
 
-#include <QApplication>
 #include <QFocusEvent>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
-#include <QMimeData>
 #include <QPaintEngine>
 #include <QPainter>
 #include <QResource>
 #include <QScopedValueRollback>
-#include <QStyleHints>
 #include <QStyleOptionComboBox>
-#include <QStyleOptionFrame>
 #include <QTextLayout>
 #include <limits>
-#include <utility>
 
 namespace {
 
 constexpr int maximumVisibleItems = 8;
 constexpr int unlimitedLength = std::numeric_limits<int>::max();
-// Above this, a line edit's text is long: laid out only where shown, and its caret held steady.
-// Qt's paint of a line edit of a hundred thousand characters already takes a few milliseconds;
-// no dimension is a tenth as long.
-constexpr qsizetype longestOrdinaryText = 10000;
-// The room Qt's line edit leaves between its contents' edges and its text.
-constexpr int lineEditHorizontalMargin = 2;
-constexpr int lineEditVerticalMargin = 1;
 
 } // namespace
 
@@ -386,242 +374,10 @@ void TComboBox::setItemIndexKeepingText(int index)
     edit->setCursorPosition(cursor);
 }
 
-TSteadyCaretForLongText::TSteadyCaretForLongText(QLineEdit *edit)
-    : QObject(edit),
-      edit(edit)
-{
-    // Told of every change of focus, where a selector hands its own focus events to its edit
-    // directly. Qt's blink follows a new flash time at once.
-    connect(qApp, &QApplication::focusChanged, this, &TSteadyCaretForLongText::holdOrRelease);
-    connect(edit, &QLineEdit::textChanged, this, &TSteadyCaretForLongText::holdOrRelease);
-}
-
-TSteadyCaretForLongText::~TSteadyCaretForLongText()
-{
-    if (releasedFlashTime)
-        QGuiApplication::styleHints()->setCursorFlashTime(*releasedFlashTime);
-}
-
-void TSteadyCaretForLongText::holdOrRelease()
-{
-    QStyleHints *hints = QGuiApplication::styleHints();
-    const bool steady = edit->hasFocus() && edit->text().size() > longestOrdinaryText;
-    if (steady && !releasedFlashTime) {
-        releasedFlashTime = hints->cursorFlashTime();
-        hints->setCursorFlashTime(0);
-    } else if (!steady && releasedFlashTime) {
-        hints->setCursorFlashTime(*std::exchange(releasedFlashTime, std::nullopt));
-    }
-}
-
 TLineEdit::TLineEdit(QWidget *parent)
     : QLineEdit(parent)
 {
     setMaxLength(unlimitedLength);
-    new TSteadyCaretForLongText(this);
-}
-
-bool TLineEdit::holdsLongText() const
-{
-    return text().size() > longestOrdinaryText;
-}
-
-// Qt's paint of a line edit, but of the shown part of the text alone: the same frame, margins,
-// vertical placement and scrolling.
-void TLineEdit::paintEvent(QPaintEvent *event)
-{
-    longTextShown = holdsLongText();
-    if (!longTextShown) {
-        QLineEdit::paintEvent(event);
-        return;
-    }
-    QPainter painter(this);
-    QStyleOptionFrame panel;
-    initStyleOption(&panel);
-    style()->drawPrimitive(QStyle::PE_PanelLineEdit, &panel, &painter, this);
-    const QRect contents = style()
-                               ->subElementRect(QStyle::SE_LineEditContents, &panel, this)
-                               .marginsRemoved(textMargins());
-    painter.setClipRect(contents);
-
-    const Qt::Alignment alignment = QStyle::visualAlignment(layoutDirection(), this->alignment());
-    const TLineField field{contents.width() - 2 * lineEditHorizontalMargin, alignment,
-                           layoutDirection()};
-    longLine.layOut(displayText(), cursorPosition(), font(), field, composed);
-
-    const QFontMetrics metrics = fontMetrics();
-    lineHeight = qMax(longLine.inkHeight(), metrics.height());
-    int top = 0;
-    switch (alignment & Qt::AlignVertical_Mask) {
-    case Qt::AlignBottom:
-        top = contents.y() + contents.height() - lineHeight - lineEditVerticalMargin;
-        break;
-    case Qt::AlignTop:
-        top = contents.y() + lineEditVerticalMargin;
-        break;
-    default:
-        top = contents.y() + (contents.height() - lineHeight + 1) / 2;
-        break;
-    }
-    // The baseline stays where the edit's own font puts it, whatever fonts the text falls
-    // back on.
-    lineOrigin = QPointF(contents.x() + lineEditHorizontalMargin,
-                         top - (longLine.ascent() - metrics.ascent()));
-
-    const QPalette colours = palette();
-    painter.setPen(colours.text().color());
-    QTextCharFormat selected;
-    selected.setBackground(colours.brush(QPalette::Highlight));
-    selected.setForeground(colours.brush(QPalette::HighlightedText));
-    longLine.draw(&painter, lineOrigin.x(), lineOrigin.y(), selectionStart(), selectionEnd(),
-                  selected, contents);
-    if ((hasFocus() || dropCaretShown) && !isReadOnly()) {
-        longLine.drawCaret(&painter, lineOrigin.x(), lineOrigin.y(),
-                           style()->pixelMetric(QStyle::PM_TextCursorWidth, &panel, this));
-    }
-}
-
-int TLineEdit::positionAt(const QPointF &point) const
-{
-    return longLine.positionAt(point.x() - lineOrigin.x());
-}
-
-void TLineEdit::selectTo(int position)
-{
-    int anchor = cursorPosition();
-    if (hasSelectedText())
-        anchor = anchor == selectionStart() ? selectionEnd() : selectionStart();
-    setSelection(anchor, position - anchor);
-}
-
-bool TLineEdit::handedToInputMethod(QMouseEvent *event)
-{
-    if (composed.text.isEmpty())
-        return false;
-    const int intoComposed = positionAt(event->position()) - cursorPosition();
-    if (intoComposed < 0 || intoComposed > composed.text.size())
-        return false;
-    if (event->type() == QEvent::MouseButtonRelease)
-        QGuiApplication::inputMethod()->invokeAction(QInputMethod::Click, intoComposed);
-    return true;
-}
-
-void TLineEdit::mousePressEvent(QMouseEvent *event)
-{
-    if (!longTextShown || event->button() == Qt::RightButton) {
-        QLineEdit::mousePressEvent(event);
-        return;
-    }
-    if (handedToInputMethod(event))
-        return;
-    const QPoint at = event->position().toPoint();
-    if (!tripleClickUntil.hasExpired()
-        && (at - tripleClickAt).manhattanLength() < QApplication::startDragDistance()) {
-        selectAll();
-        return;
-    }
-    const int position = positionAt(event->position());
-    if (event->modifiers() & Qt::ShiftModifier)
-        selectTo(position);
-    else
-        setCursorPosition(position);
-}
-
-void TLineEdit::mouseMoveEvent(QMouseEvent *event)
-{
-    if (!longTextShown) {
-        QLineEdit::mouseMoveEvent(event);
-        return;
-    }
-    if (event->buttons() & Qt::LeftButton)
-        selectTo(positionAt(event->position()));
-}
-
-void TLineEdit::mouseDoubleClickEvent(QMouseEvent *event)
-{
-    if (!longTextShown || event->button() != Qt::LeftButton) {
-        QLineEdit::mouseDoubleClickEvent(event);
-        return;
-    }
-    if (!composed.text.isEmpty())
-        QGuiApplication::inputMethod()->commit();
-    const auto [start, end] = longLine.wordAround(positionAt(event->position()));
-    setSelection(start, end - start);
-    tripleClickUntil.setRemainingTime(QApplication::doubleClickInterval());
-    tripleClickAt = event->position().toPoint();
-}
-
-void TLineEdit::dragMoveEvent(QDragMoveEvent *event)
-{
-    if (!longTextShown) {
-        QLineEdit::dragMoveEvent(event);
-        return;
-    }
-    if (isReadOnly() || !event->mimeData()->hasText())
-        return;
-    event->acceptProposedAction();
-    setCursorPosition(positionAt(event->position()));
-    dropCaretShown = true;
-    update();
-}
-
-void TLineEdit::dragLeaveEvent(QDragLeaveEvent *event)
-{
-    dropCaretShown = false;
-    QLineEdit::dragLeaveEvent(event);
-}
-
-void TLineEdit::dropEvent(QDropEvent *event)
-{
-    dropCaretShown = false;
-    if (!longTextShown) {
-        QLineEdit::dropEvent(event);
-        return;
-    }
-    const QString dropped = event->mimeData()->text();
-    if (isReadOnly() || dropped.isNull()) {
-        event->ignore();
-        update();
-        return;
-    }
-    setCursorPosition(positionAt(event->position()));
-    event->acceptProposedAction();
-    insert(dropped);
-}
-
-void TLineEdit::inputMethodEvent(QInputMethodEvent *event)
-{
-    composed = {event->preeditString(), int(event->preeditString().size()), {}};
-    for (const QInputMethodEvent::Attribute &attribute : event->attributes()) {
-        if (attribute.type == QInputMethodEvent::Cursor) {
-            composed.caret = attribute.start;
-        } else if (attribute.type == QInputMethodEvent::TextFormat) {
-            const QTextCharFormat format =
-                qvariant_cast<QTextFormat>(attribute.value).toCharFormat();
-            if (format.isValid())
-                composed.formats.append({attribute.start, attribute.length, format});
-        }
-    }
-    QLineEdit::inputMethodEvent(event);
-}
-
-QVariant TLineEdit::inputMethodQuery(Qt::InputMethodQuery query) const
-{
-    if (longTextShown && query == Qt::ImCursorRectangle)
-        return caretRectAt(cursorPosition());
-    if (longTextShown && query == Qt::ImAnchorRectangle && hasSelectedText()) {
-        return caretRectAt(cursorPosition() == selectionStart() ? selectionEnd()
-                                                                : selectionStart());
-    }
-    return QLineEdit::inputMethodQuery(query);
-}
-
-// As Qt's edit gives it: a little wider than the caret, and as tall as the line.
-QRect TLineEdit::caretRectAt(int position) const
-{
-    const int x = qRound(lineOrigin.x() + longLine.xOf(position));
-    const int caretWidth = style()->pixelMetric(QStyle::PM_TextCursorWidth, nullptr, this);
-    return {x - 5, qRound(lineOrigin.y()), caretWidth + 9, lineHeight + 1};
 }
 
 void TEdit::focusInEvent(QFocusEvent *event)

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <QComboBox>
-#include <QDeadlineTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -13,7 +12,6 @@
 #include <optional>
 
 #include "JPEGImage.h"
-#include "LongTextLine.h"
 
 // A text that sizes itself: one line as wide as its text, or wrapped within its width.
 class TLabel : public QLabel
@@ -91,8 +89,8 @@ protected:
 // A drop-down list whose edit part takes any text and keeps it as typed. While typing, the
 // rest of the first item that starts with the typed text (in any case) is appended and
 // selected. Backspace and Delete delete without completing again and clear the selected
-// item. Text put in any other way, pasted or undone, is left as it is; a long text is handled
-// as a TLineEdit handles it. Its drop-down arrow is shown at any height, in every style.
+// item. Text put in any other way, pasted or undone, is left as it is; its edit part is a
+// TLineEdit. Its drop-down arrow is shown at any height, in every style.
 class TComboBox : public QComboBox
 {
     Q_OBJECT
@@ -123,68 +121,13 @@ private:
     std::optional<bool> arrowDrawnByStyle;
 };
 
-// Holds a line edit's caret steady, rather than blinking, while the edit has the focus and a
-// long text: each blink is a paint, and a paint of a long text takes long enough that a pasted
-// megabyte would keep a core busy for as long as the edit has the focus. Qt's blink follows the
-// application's cursor flash time, which is set to none while the edit holds the caret steady
-// and given back when it no longer does.
-class TSteadyCaretForLongText : public QObject
-{
-public:
-    explicit TSteadyCaretForLongText(QLineEdit *edit);
-    ~TSteadyCaretForLongText() override;
-
-private:
-    void holdOrRelease();
-
-    QLineEdit *edit;
-    // The flash time to give back, while the caret is held steady.
-    std::optional<int> releasedFlashTime;
-};
-
-// A single-line edit that takes any text, however long, and stays quick with it: a long text is
-// laid out and painted only where the edit shows it (Qt's own paint lays out and measures the
-// whole text each time), the pointer is placed in it from that layout, and its caret does not
-// blink. A text of ordinary length is Qt's to paint.
+// A single-line edit that takes a text of any length, where Qt's own stops at 32,767
+// characters.
 class TLineEdit : public QLineEdit
 {
     Q_OBJECT
 public:
     explicit TLineEdit(QWidget *parent);
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
-    void mouseDoubleClickEvent(QMouseEvent *event) override;
-    void dragMoveEvent(QDragMoveEvent *event) override;
-    void dragLeaveEvent(QDragLeaveEvent *event) override;
-    void dropEvent(QDropEvent *event) override;
-    void inputMethodEvent(QInputMethodEvent *event) override;
-    [[nodiscard]] QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
-
-private:
-    [[nodiscard]] bool holdsLongText() const;
-    [[nodiscard]] int positionAt(const QPointF &point) const;
-    // Moves the caret, keeping the selection's other end where it was, as a shift-click does.
-    void selectTo(int position);
-    // Hands a press or release on the text being composed to the input method, as Qt's own
-    // edit does; true where it was handed on.
-    bool handedToInputMethod(QMouseEvent *event);
-    [[nodiscard]] QRect caretRectAt(int position) const;
-
-    TLongTextLine longLine;
-    // Whether the last paint was of a long text, and so whether its layout places the pointer.
-    bool longTextShown = false;
-    // Where the last paint put the field's left edge and the line's top.
-    QPointF lineOrigin;
-    int lineHeight = 0;
-    TComposedText composed;
-    // A press here before this deadline, after a double click, selects the whole text.
-    QDeadlineTimer tripleClickUntil;
-    QPoint tripleClickAt;
-    // Whether the caret shows where a dragged text would drop.
-    bool dropCaretShown = false;
 };
 
 // A single-line entry that takes any text and selects it all whenever the focus arrives

@@ -12,7 +12,6 @@
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStyle>
-#include <QStyleHints>
 #include <QStyleOptionComboBox>
 #include <QTest>
 #include <QTextLayout>
@@ -124,10 +123,8 @@ private slots:
     void entrySelectsAllWhenFocusArrives_data();
     void entrySelectsAllWhenFocusArrives();
     void entryMenuIsInTheDesktopFont();
-    void fieldsTakeTextOfAnyLength_data();
-    void fieldsTakeTextOfAnyLength();
-    void pastedTextIsKeptWholeAndEditable_data();
-    void pastedTextIsKeptWholeAndEditable();
+    void fieldsKeepAllThatIsPastedAndTyped_data();
+    void fieldsKeepAllThatIsPastedAndTyped();
 
 private:
     std::unique_ptr<ProgramWindows> windows;
@@ -640,51 +637,29 @@ void tst_MainWindow::entryMenuIsInTheDesktopFont()
     QVERIFY(menuFont != Form1->Edit1->font());
 }
 
-void tst_MainWindow::fieldsTakeTextOfAnyLength_data()
-{
-    QTest::addColumn<QString>("field");
-    for (const QString &name : tabOrderNames().mid(1))
-        QTest::newRow(qPrintable(name)) << name;
-}
-
-void tst_MainWindow::fieldsTakeTextOfAnyLength()
-{
-    QFETCH(QString, field);
-    QWidget *control = controlNamed(field);
-    auto *comboBox = qobject_cast<QComboBox *>(control);
-    QLineEdit *edit = comboBox ? comboBox->lineEdit() : qobject_cast<QLineEdit *>(control);
-    const QString longText(100000, QLatin1Char('7'));
-    edit->selectAll();
-    edit->insert(longText);
-    QCOMPARE(edit->text(), longText);
-}
-
-void tst_MainWindow::pastedTextIsKeptWholeAndEditable_data()
+void tst_MainWindow::fieldsKeepAllThatIsPastedAndTyped_data()
 {
     QTest::addColumn<QString>("field");
     QTest::addColumn<int>("length");
-    QTest::addColumn<bool>("caretBlinks");
     // clang-format off
-    QTest::newRow("a dimension in an entry")     << "Edit1"     << 6      << true;
-    QTest::newRow("a long text in an entry")     << "Edit1"     << 200000 << false;
-    QTest::newRow("a long text in the last one") << "Edit5"     << 200000 << false;
-    QTest::newRow("a long text in the selector") << "ComboBox1" << 200000 << false;
+    QTest::newRow("a dimension in an entry")                     << "Edit1"     << 6;
+    QTest::newRow("past Qt's longest by default, in an entry")   << "Edit1"     << 32767;
+    QTest::newRow("past Qt's longest by default, in the last")   << "Edit5"     << 32767;
+    QTest::newRow("past Qt's longest by default, in the selector") << "ComboBox1" << 32767;
+    QTest::newRow("a long paste into an entry")                  << "Edit3"     << 200000;
+    QTest::newRow("a long paste into the selector")              << "ComboBox1" << 200000;
     // clang-format on
 }
 
-// Pasted as a person pastes, with Ctrl+V to the window, then typed into at both ends. Where
-// the text is long, the caret stays shown rather than blinking, as each blink would lay out
-// the whole text again, and it blinks again once the focus has left.
-void tst_MainWindow::pastedTextIsKeptWholeAndEditable()
+// Pasted as a person pastes, with Ctrl+V to the window, then typed into at both ends, which
+// takes the text past the length where Qt's own line edit stops taking keys.
+void tst_MainWindow::fieldsKeepAllThatIsPastedAndTyped()
 {
     QFETCH(QString, field);
     QFETCH(int, length);
-    QFETCH(bool, caretBlinks);
     QWidget *control = controlNamed(field);
     auto *comboBox = qobject_cast<QComboBox *>(control);
     QLineEdit *edit = comboBox ? comboBox->lineEdit() : qobject_cast<QLineEdit *>(control);
-    const int flashTime = QGuiApplication::styleHints()->cursorFlashTime();
-    QVERIFY(flashTime > 0);
     QString pasted = QStringLiteral("1219 x 914 mm, ").repeated(length / 15 + 1);
     pasted.truncate(length);
     QGuiApplication::clipboard()->setText(pasted);
@@ -693,18 +668,12 @@ void tst_MainWindow::pastedTextIsKeptWholeAndEditable()
     QTest::keyClick(window, Qt::Key_V, Qt::ControlModifier);
     QCOMPARE(edit->text(), pasted);
     QTest::keyClick(window, Qt::Key_Home);
-    QTest::keyClick(window, Qt::Key_A);
+    QTest::keyClick(window, 'a');
+    QTest::keyClick(window, 'b');
     QTest::keyClick(window, Qt::Key_End);
-    QTest::keyClick(window, Qt::Key_Z);
-    QCOMPARE(edit->text(), QLatin1Char('a') + pasted + QLatin1Char('z'));
-
-    QCoreApplication::processEvents();
-    EventCounter paints(edit, QEvent::Paint);
-    QTest::qWait(3 * flashTime);
-    QCOMPARE(paints.count > 0, caretBlinks);
-    QTest::keyClick(window, Qt::Key_Tab);
-    QVERIFY(!edit->hasFocus());
-    QCOMPARE(QGuiApplication::styleHints()->cursorFlashTime(), flashTime);
+    QTest::keyClick(window, 'y');
+    QTest::keyClick(window, 'z');
+    QCOMPARE(edit->text(), QStringLiteral("ab") + pasted + QStringLiteral("yz"));
 }
 
 QTEST_MAIN(tst_MainWindow)
