@@ -3,6 +3,7 @@
 #include "ErrorReports.h"
 #include "Fonts.h"
 #include "PictureVariants.h"
+#include "System.h"
 
 #include <QFocusEvent>
 #include <QInputMethodEvent>
@@ -378,6 +379,16 @@ TLineEdit::TLineEdit(QWidget *parent)
     : QLineEdit(parent)
 {
     setMaxLength(unlimitedLength);
+    watchInputMethod();
+}
+
+// Qt hands an input method only the keys of an object that takes one: the keys of an edit that
+// does not reach it as they are typed.
+QVariant TLineEdit::inputMethodQuery(Qt::InputMethodQuery query) const
+{
+    if (query == Qt::ImEnabled && inputMethodIsAway())
+        return false;
+    return QLineEdit::inputMethodQuery(query);
 }
 
 void TEdit::focusInEvent(QFocusEvent *event)

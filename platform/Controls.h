@@ -122,12 +122,16 @@ private:
 };
 
 // A single-line edit that takes a text of any length, where Qt's own stops at 32,767
-// characters.
+// characters, and takes the keys as they come, as with no input method, while the input
+// method's daemon is away (watchInputMethod).
 class TLineEdit : public QLineEdit
 {
     Q_OBJECT
 public:
     explicit TLineEdit(QWidget *parent);
+
+protected:
+    [[nodiscard]] QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 };
 
 // A single-line entry that takes any text and selects it all whenever the focus arrives

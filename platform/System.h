@@ -137,6 +137,20 @@ int startShowCommand();
 // is installed, the stand-in the desktop chooses where it is not.
 QString desktopFamily(const QString &family);
 
+// The input method (InputMethod.cpp)
+
+// Starts watching, once, the input method that Qt hands the keys to, where it is a daemon that
+// can end while the program runs: on Linux, ibus's, by its name on the session bus. Once the
+// daemon has gone, Qt's ibus input context drops every key it is given, as each call to the
+// daemon fails, until the daemon is back. Whenever the daemon goes or comes back, the focus
+// object is asked again whether it takes input from an input method (Qt::ImEnabled). On Windows,
+// whose input methods are the system's own, nothing is watched.
+void watchInputMethod();
+
+// Whether the watched daemon has gone, so that keys are to reach the entries as they come, as
+// with no input method.
+bool inputMethodIsAway();
+
 // The process (Process.cpp). Besides these, each system calls exitOnFailedAllocation before
 // any of Qt's code runs, from the earliest start-up hook the system has.
 

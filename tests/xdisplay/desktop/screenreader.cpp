@@ -172,6 +172,14 @@ QString ScreenReaderSession::name(const AccessibleObject &object) const
     return name.value<QDBusVariant>().variant().toString();
 }
 
+QString ScreenReaderSession::text(const AccessibleObject &object) const
+{
+    constexpr int toTheEnd = -1;
+    return callMethod(accessibilityBus, object.service, object.path.path(),
+                      u"org.a11y.atspi.Text"_s, u"GetText"_s, {0, toTheEnd})
+        .toString();
+}
+
 QList<AccessibleObject> ScreenReaderSession::labelledBy(const AccessibleObject &object) const
 {
     QList<AccessibleObject> labels;

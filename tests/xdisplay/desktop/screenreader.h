@@ -44,6 +44,8 @@ public:
     // The objects below this one with this role, in the order the program gives them.
     QList<AccessibleObject> descendants(const AccessibleObject &object, AccessibleRole role) const;
     QString name(const AccessibleObject &object) const;
+    // The whole text of an object that holds one, such as an entry.
+    QString text(const AccessibleObject &object) const;
     // The objects that label this one.
     QList<AccessibleObject> labelledBy(const AccessibleObject &object) const;
 
