@@ -11,10 +11,12 @@
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDeadlineTimer>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <optional>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -26,6 +28,9 @@ const QString ibusDaemon = u"ibus-daemon"_s;
 // The daemon alone, without the panel, settings and emoji programs it would start.
 const QStringList ibusArguments{u"--single"_s, u"--panel=disable"_s, u"--emoji-extension=disable"_s,
                                 u"--config=disable"_s};
+// ibus's daemon starts without an engine, and passes every key on as it is: the engine of the
+// keyboard's own layout is chosen, as a desktop chooses the one its user set, with its dead keys.
+const QStringList ibusEngine{u"ibus"_s, u"engine"_s, u"xkb:us::eng"_s};
 const QString fcitxDaemon = u"fcitx5"_s;
 // The name each daemon takes on the session bus while it serves its clients.
 const QString ibusName = u"org.freedesktop.IBus"_s;
@@ -46,7 +51,7 @@ private slots:
 
 private:
     [[nodiscard]] bool startDaemon(const QString &program, const QStringList &arguments,
-                                   const QString &busName);
+                                   const QString &busName, const QStringList &engineCommand);
     [[nodiscard]] bool stopDaemon(const QString &busName);
     [[nodiscard]] bool hasOwner(const QString &busName) const;
     // The field as the screen reader finds it in the program's main window; not valid when it
@@ -108,26 +113,36 @@ void tst_InputMethod::keysReachTheFieldWhileTheDaemonIsAway_data()
     QTest::addColumn<QString>("daemonProgram");
     QTest::addColumn<QStringList>("daemonArguments");
     QTest::addColumn<QString>("busName");
+    QTest::addColumn<QStringList>("engineCommand");
     QTest::addColumn<QString>("module"); // QT_IM_MODULE
     QTest::addColumn<QString>("field");
     // clang-format off
-    QTest::newRow("ibus, an entry")       << ibusDaemon  << ibusArguments << ibusName  << "ibus"  << "Edit1";
-    QTest::newRow("ibus, the selector")   << ibusDaemon  << ibusArguments << ibusName  << "ibus"  << "ComboBox1";
-    QTest::newRow("fcitx5, an entry")     << fcitxDaemon << QStringList() << fcitxName << "fcitx" << "Edit1";
-    QTest::newRow("fcitx5, the selector") << fcitxDaemon << QStringList() << fcitxName << "fcitx" << "ComboBox1";
+    QTest::newRow("ibus, an entry")
+        << ibusDaemon << ibusArguments << ibusName << ibusEngine << "ibus" << "Edit1";
+    QTest::newRow("ibus, the selector")
+        << ibusDaemon << ibusArguments << ibusName << ibusEngine << "ibus" << "ComboBox1";
+    QTest::newRow("fcitx5, an entry")
+        << fcitxDaemon << QStringList() << fcitxName << QStringList() << "fcitx" << "Edit1";
+    QTest::newRow("fcitx5, the selector")
+        << fcitxDaemon << QStringList() << fcitxName << QStringList() << "fcitx" << "ComboBox1";
+    // fcitx5 serves ibus's clients too, under ibus's name.
+    QTest::newRow("fcitx5 through Qt's ibus module, an entry")
+        << fcitxDaemon << QStringList() << ibusName << QStringList() << "ibus" << "Edit1";
     // clang-format on
 }
 
-// Typed while the daemon runs, once it has ended, and once it is back.
+// Typed while the daemon runs, once it has ended, and once it is back. A dead key and a letter
+// make one letter only through the input method, which takes them up again once it is back.
 void tst_InputMethod::keysReachTheFieldWhileTheDaemonIsAway()
 {
     QFETCH(QString, daemonProgram);
     QFETCH(QStringList, daemonArguments);
     QFETCH(QString, busName);
+    QFETCH(QStringList, engineCommand);
     QFETCH(QString, module);
     QFETCH(QString, field);
 
-    QVERIFY2(startDaemon(daemonProgram, daemonArguments, busName),
+    QVERIFY2(startDaemon(daemonProgram, daemonArguments, busName, engineCommand),
              qPrintable(daemonProgram + u" did not take its name on the session bus"_s));
     QProcessEnvironment environment = desktopSession;
     environment.insert(u"QT_IM_MODULE"_s, module);
@@ -143,28 +158,48 @@ void tst_InputMethod::keysReachTheFieldWhileTheDaemonIsAway()
     QVERIFY2(object.isValid(), "the field did not reach the screen reader");
 
     display->click(window, definedPlace(definedControl(Form1Definition, field)).center());
+    const QStringList accentedE{u"dead_acute"_s, u"e"_s};
     display->pressKeys({u"ctrl+a"_s});
-    display->type(u"12"_s);
-    QTRY_COMPARE_WITH_TIMEOUT(textOf(field, object), u"12"_s, timeoutMs);
+    display->pressKeys(accentedE);
+    QTRY_COMPARE_WITH_TIMEOUT(textOf(field, object), u"\u00e9"_s, timeoutMs);
 
     QVERIFY2(stopDaemon(busName), qPrintable(daemonProgram + u" did not end"_s));
-    display->type(u"34"_s);
-    QTRY_COMPARE_WITH_TIMEOUT(textOf(field, object), u"1234"_s, timeoutMs);
+    display->type(u"12"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(textOf(field, object), u"\u00e912"_s, timeoutMs);
 
-    QVERIFY2(startDaemon(daemonProgram, daemonArguments, busName),
+    QVERIFY2(startDaemon(daemonProgram, daemonArguments, busName, engineCommand),
              qPrintable(daemonProgram + u" did not come back on the session bus"_s));
-    display->type(u"56"_s);
-    QTRY_COMPARE_WITH_TIMEOUT(textOf(field, object), u"123456"_s, timeoutMs);
+    display->type(u"34"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(textOf(field, object), u"\u00e91234"_s, timeoutMs);
+    // Qt connects to the daemon again a moment after it is back; until then a dead key makes
+    // nothing and its letter comes alone, but no letter is lost.
+    QString text = textOf(field, object);
+    for (const QDeadlineTimer deadline(timeoutMs);
+         !text.endsWith(u"\u00e9"_s) && !deadline.hasExpired();) {
+        display->pressKeys(accentedE);
+        const QString before = std::exchange(text, QString());
+        QVERIFY(QTest::qWaitFor(
+            [&] { return (text = textOf(field, object)).size() == before.size() + 1; }, timeoutMs));
+        QCOMPARE(text.chopped(1), before);
+    }
+    QVERIFY2(text.endsWith(u"\u00e9"_s), "the input method was not taken up again");
 }
 
 bool tst_InputMethod::startDaemon(const QString &program, const QStringList &arguments,
-                                  const QString &busName)
+                                  const QString &busName, const QStringList &engineCommand)
 {
     daemon.setProcessEnvironment(desktopSession);
     daemon.setStandardOutputFile(QProcess::nullDevice());
     daemon.setStandardErrorFile(QProcess::nullDevice());
     daemon.start(program, arguments);
-    return daemon.waitForStarted() && QTest::qWaitFor([&] { return hasOwner(busName); }, timeoutMs);
+    if (!daemon.waitForStarted() || !QTest::qWaitFor([&] { return hasOwner(busName); }, timeoutMs))
+        return false;
+    if (engineCommand.isEmpty())
+        return true;
+    QProcess engine;
+    engine.setProcessEnvironment(desktopSession);
+    engine.start(engineCommand.constFirst(), engineCommand.mid(1));
+    return engine.waitForFinished(timeoutMs) && engine.exitCode() == 0;
 }
 
 bool tst_InputMethod::stopDaemon(const QString &busName)
