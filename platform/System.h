@@ -183,6 +183,8 @@ bool dataAvailable(std::size_t bytes);
 // for Qt's start, and takes back those meant for the start alone when it goes out of scope; a
 // session the program cannot work in (sessionRefusal, under the process's limits, and on Linux
 // waylandRefusal) ends it with exit code 1 and one line saying why.
+// On Linux, a write to a display server that has gone fails from then on, rather than end the
+// program by a signal.
 class TQtStartEnvironment
 {
 public:

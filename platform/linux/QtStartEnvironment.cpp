@@ -3,6 +3,7 @@
 #include "System.h"
 
 #include <QFile>
+#include <csignal>
 #include <limits>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -58,6 +59,9 @@ quint64 softLimit(int resource)
 
 TQtStartEnvironment::TQtStartEnvironment()
 {
+    // A display server that has gone as the program or the X library writes to it would end
+    // the program by a signal: ignored, the write fails, and the connection is found broken.
+    std::signal(SIGPIPE, SIG_IGN);
     const QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     QString refusal =
         sessionRefusal(environment, {softLimit(RLIMIT_NOFILE), softLimit(RLIMIT_STACK)});
