@@ -37,6 +37,13 @@ QString availablePlugins(const QString &fatalText)
     return list.match(fatalText).captured(1);
 }
 
+// Qt's xcb plugin says so in a line of its own, and ends the process: as it reads the
+// connection, or from the X library's handler of a broken connection, whose own words follow.
+bool isAboutTheLostConnection(const QString &text)
+{
+    return text.startsWith(QLatin1String("The X11 connection broke"));
+}
+
 bool isAboutAuthorization(const QString &refusal)
 {
     return refusal.contains(QLatin1String("uthoriz"))
@@ -111,6 +118,14 @@ void exitWhereTheDisplayCannotBeUsed()
         exitSaying(why.toLocal8Bit().constData());
 }
 
+void exitAsTheXServerIsLost()
+{
+    const QString lost =
+        QStringLiteral("the connection to the X server of the display \"%1\" was lost")
+            .arg(escapedLine(qEnvironmentVariable("DISPLAY")));
+    exitSaying(lost.toLocal8Bit().constData());
+}
+
 TStartUpMessages::TStartUpMessages()
 {
     previousHandler = qInstallMessageHandler(&hold);
@@ -128,6 +143,8 @@ TStartUpMessages::~TStartUpMessages()
 
 void TStartUpMessages::hold(QtMsgType type, const QMessageLogContext &context, const QString &text)
 {
+    if (isAboutTheLostConnection(text))
+        exitAsTheXServerIsLost();
     if (type != QtFatalMsg) {
         held.append({type, QString::fromUtf8(context.category), text});
         return;
@@ -143,12 +160,7 @@ void TStartUpMessages::hold(QtMsgType type, const QMessageLogContext &context, c
 void TStartUpMessages::afterStart(QtMsgType type, const QMessageLogContext &context,
                                   const QString &text)
 {
-    // Qt's xcb plugin says so in a line of its own, and ends the process.
-    if (text.startsWith(QLatin1String("The X11 connection broke"))) {
-        const QString lost =
-            QStringLiteral("the connection to the X server of the display \"%1\" was lost")
-                .arg(escapedLine(qEnvironmentVariable("DISPLAY")));
-        exitSaying(lost.toLocal8Bit().constData());
-    }
+    if (isAboutTheLostConnection(text))
+        exitAsTheXServerIsLost();
     previousHandler(type, context, text);
 }

@@ -34,11 +34,15 @@ QString startFailureText(const QList<TQtMessage> &said, const QString &fatalText
 // refusal's reason raw on standard error, and wait for good for a server that does not answer.
 void exitWhereTheDisplayCannotBeUsed();
 
+// Says that the connection to the X server of the display was lost, as when the server ends,
+// and ends the program with exit code 1.
+[[noreturn]] void exitAsTheXServerIsLost();
+
 // Holds Qt's messages while it exists. A fatal one ends the program with exit code 1 and its
 // reason on standard error. When it goes, the held messages are given out, but for those
-// about the runtime folder that the session lacks and the program does without; from then on,
-// an X connection that is lost, as when its server ends, ends the program with exit code 1 and
-// the program's own line.
+// about the runtime folder that the session lacks and the program does without. Whether Qt is
+// starting or has started, an X connection that Qt says is lost, as when its server ends, ends
+// the program with exit code 1 and the program's own line.
 class TStartUpMessages
 {
 public:

@@ -220,3 +220,7 @@ TXServerAnswer askXServer(const QString &display);
 // Whether the Wayland compositor listening at a socket answers the first request within a few
 // seconds (TCompositorProbe).
 bool waylandCompositorAnswers(const QString &socketPath);
+
+// Besides these, on Linux, XConnection.cpp, built into the executable alone, ends the program
+// with exitAsTheXServerIsLost where an answer that Qt or the X library waits for on the X
+// connection cannot come, the connection broken.
