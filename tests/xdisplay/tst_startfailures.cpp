@@ -4,8 +4,9 @@
 // show nothing, or a platform named with escape sequences; on Wayland where no compositor runs
 // or one never answers. Each time it ends within seconds with exit code 1, and the one line on
 // standard error is its own and says why, the display's and the platform's names escaped:
-// nothing from the X library before it. And where the X server ends under it, it says so in a
-// line of its own.
+// nothing from the X library before it. And where the X server ends under it, at any moment of
+// its start or after, it says so in a line of its own: never a crash, never another library's
+// words.
 #include "processes.h"
 #include "x11display.h"
 
@@ -17,12 +18,18 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <atomic>
 #include <csignal>
+#include <cstddef>
+#include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -120,6 +127,157 @@ int listenSilentlyAsDisplay(int &listening)
     return -1;
 }
 
+// A socket at an X display's abstract address, as the X library tries it first on this machine;
+// -1 where it cannot be had.
+int xSocket(int number, bool listening)
+{
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const int length = std::snprintf(address.sun_path + 1, sizeof address.sun_path - 1,
+                                     "/tmp/.X11-unix/X%d", number);
+    const auto size = socklen_t(offsetof(sockaddr_un, sun_path) + 1 + length);
+    const auto *at = reinterpret_cast<const sockaddr *>(&address);
+    const int socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (socket >= 0
+        && (listening ? bind(socket, at, size) != 0 || listen(socket, 8) != 0
+                      : ::connect(socket, at, size) != 0)) {
+        close(socket);
+        return -1;
+    }
+    return socket;
+}
+
+// Stands as a display of its own for an X server, passing each connection on to it in turn,
+// and ends, as a server that is killed does, once the server has sent a given number of
+// packets (the connection's set-up answer, then each reply, event or error) on a given one of
+// its connections: from then on it takes none. The moment is counted in what the program gets,
+// not in time, so that each row ends the server at the same step of the program's start on
+// any machine.
+class EndingServer
+{
+public:
+    EndingServer(int serverNumber, int connection, int packets)
+        : server(serverNumber),
+          endingConnection(connection),
+          packetsBeforeEnd(packets)
+    {
+        for (int candidate = 300; candidate < 400 && listening < 0; ++candidate) {
+            listening = xSocket(candidate, true);
+            number = candidate;
+        }
+        if (listening >= 0 && pipe2(wake, O_CLOEXEC) == 0)
+            relay = std::thread([this] { run(); });
+    }
+    ~EndingServer()
+    {
+        if (relay.joinable()) {
+            const char stop = 0;
+            (void)!write(wake[1], &stop, 1);
+            relay.join();
+        }
+        for (const int socket : {listening, wake[0], wake[1]}) {
+            if (socket >= 0)
+                close(socket);
+        }
+    }
+    EndingServer(const EndingServer &) = delete;
+    EndingServer &operator=(const EndingServer &) = delete;
+
+    // The display it stands as; empty where it could not start.
+    QString display() const
+    {
+        return relay.joinable() ? QStringLiteral(":%1").arg(number) : QString();
+    }
+    // Whether it ended where the row asks: the program got as many packets.
+    bool hasEnded() const { return ended; }
+
+private:
+    bool waitFor(int socket)
+    {
+        pollfd either[] = {{socket, POLLIN, 0}, {wake[0], POLLIN, 0}};
+        return poll(either, 2, -1) > 0 && !(either[1].revents & POLLIN);
+    }
+
+    void run()
+    {
+        for (int connection = 1; !ended && waitFor(listening); ++connection) {
+            const int client = accept4(listening, nullptr, nullptr, SOCK_CLOEXEC);
+            const int upstream = xSocket(server, false);
+            if (client >= 0 && upstream >= 0)
+                pass(client, upstream, connection == endingConnection);
+            for (const int socket : {client, upstream}) {
+                if (socket >= 0)
+                    close(socket);
+            }
+        }
+        // Ended: a program that connects now finds no server.
+        close(listening);
+        listening = -1;
+    }
+
+    // Passes what each side sends on to the other until either closes, or, on the ending
+    // connection, until the server has sent its packets.
+    void pass(int client, int upstream, bool ending)
+    {
+        QByteArray fromServer;
+        qsizetype packets = 0;
+        bool setUp = false;
+        ended = ending && packetsBeforeEnd == 0;
+        while (!ended) {
+            pollfd sides[] = {{client, POLLIN, 0}, {upstream, POLLIN, 0}, {wake[0], POLLIN, 0}};
+            if (poll(sides, 3, -1) <= 0 || (sides[2].revents & POLLIN))
+                return;
+            char bytes[65536];
+            if (sides[0].revents & (POLLIN | POLLHUP)) {
+                const ssize_t got = read(client, bytes, sizeof bytes);
+                if (got <= 0 || write(upstream, bytes, std::size_t(got)) != got)
+                    return;
+            }
+            if (!(sides[1].revents & (POLLIN | POLLHUP)))
+                continue;
+            const ssize_t got = read(upstream, bytes, sizeof bytes);
+            if (got <= 0)
+                return;
+            fromServer.append(bytes, got);
+            // Whole packets, least significant byte first as the program asks: the set-up
+            // answer's length is in 4-byte units at byte 6; a reply's, or a generic event's,
+            // beyond its 32 bytes at byte 4; every other packet is 32 bytes.
+            qsizetype whole = 0;
+            while (!ended) {
+                const auto at = [&](qsizetype offset) {
+                    return quint32(uchar(fromServer[whole + offset]));
+                };
+                const qsizetype left = fromServer.size() - whole;
+                qsizetype size = 0;
+                if (!setUp && left >= 8)
+                    size = 8 + qsizetype(at(6) | at(7) << 8) * 4;
+                else if (setUp && left >= 32)
+                    size = 32
+                        + (at(0) == 1 || (at(0) & 0x7f) == 35
+                               ? qsizetype(at(4) | at(5) << 8 | at(6) << 16 | at(7) << 24) * 4
+                               : 0);
+                if (size == 0 || left < size)
+                    break;
+                whole += size;
+                setUp = true;
+                ended = ending && ++packets == packetsBeforeEnd;
+            }
+            if (write(client, fromServer.constData(), std::size_t(whole)) != whole)
+                return;
+            fromServer.remove(0, whole);
+        }
+    }
+
+    int server;
+    int endingConnection;
+    qsizetype packetsBeforeEnd;
+    int number = -1;
+    int listening = -1;
+    int wake[2] = {-1, -1};
+    std::atomic<bool> ended = false;
+    std::thread relay;
+};
+
 // Which server a row's program is started on.
 enum class Server { Answering, Stopped, SilentOverTcp };
 
@@ -134,6 +292,8 @@ private slots:
     void saysWhyInOneLine_data();
     void saysWhyInOneLine();
     void saysTheServerWasLost();
+    void saysTheServerWasLostAtAnyStep_data();
+    void saysTheServerWasLostAtAnyStep();
 
 private:
     QTemporaryDir work;
@@ -315,6 +475,69 @@ void tst_StartFailures::saysTheServerWasLost()
              QStringLiteral("morvalen: the connection to the X server of the display \"%1\" was "
                             "lost\n")
                  .arg(endingDisplay));
+}
+
+void tst_StartFailures::saysTheServerWasLostAtAnyStep_data()
+{
+    QTest::addColumn<int>("connection"); // the program's first asks the server before Qt
+    QTest::addColumn<int>("packets");    // what the server sends on it before it ends
+    QTest::addColumn<QString>("line");   // what the program says, but for its name
+
+    const QString lost = QStringLiteral("the connection to the X server of the display \"%1\" "
+                                        "was lost");
+    const QString gone =
+        QStringLiteral("cannot open the display \"%1\"; set DISPLAY to a running X server");
+    // Each row ends the server in a step of the program's start, named with the packets Qt's
+    // connection gets before it, as counted on Xvfb: the X library opening the display takes
+    // the first 6, Qt's atoms up to 155, its extensions up to 171, its screens up to 189, the
+    // rest of its start up to 300, and making and showing the windows about 70 more.
+    // clang-format off
+    QTest::newRow("as the program asks it first") << 1 << 0 << gone;
+    QTest::newRow("once it has answered the program") << 1 << 1 << gone;
+    QTest::newRow("as Qt connects") << 2 << 0 << gone;
+    QTest::newRow("the X library opening the display, at 1") << 2 << 1 << lost;
+    QTest::newRow("the X library opening the display, at 4") << 2 << 4 << lost;
+    QTest::newRow("Qt's atoms, at 8") << 2 << 8 << lost;
+    QTest::newRow("Qt's atoms, at 150") << 2 << 150 << lost;
+    QTest::newRow("Qt's extensions, at 160") << 2 << 160 << lost;
+    QTest::newRow("Qt's extensions, at 165") << 2 << 165 << lost;
+    QTest::newRow("Qt's screens, at 175") << 2 << 175 << lost;
+    QTest::newRow("Qt's screens, at 183") << 2 << 183 << lost;
+    QTest::newRow("Qt's screens, at 188") << 2 << 188 << lost;
+    QTest::newRow("the rest of Qt's start, at 200") << 2 << 200 << lost;
+    QTest::newRow("the rest of Qt's start, at 250") << 2 << 250 << lost;
+    QTest::newRow("the rest of Qt's start, at 295") << 2 << 295 << lost;
+    QTest::newRow("the windows, at 310") << 2 << 310 << lost;
+    QTest::newRow("the windows, at 317") << 2 << 317 << lost;
+    QTest::newRow("the windows, at 340") << 2 << 340 << lost;
+    // clang-format on
+}
+
+void tst_StartFailures::saysTheServerWasLostAtAnyStep()
+{
+    QFETCH(int, connection);
+    QFETCH(int, packets);
+    QFETCH(QString, line);
+    QProcess real;
+    const int number = startServer(real);
+    QVERIFY2(number >= 0, "Xvfb did not start");
+    const EndingServer ending(number, connection, packets);
+    QVERIFY2(!ending.display().isEmpty(), "no display free to stand as");
+    QProcess program;
+    program.setProcessEnvironment(environmentFor(ending.display(), work.filePath("missing")));
+    program.start(QStringLiteral(MORVALEN_EXECUTABLE), {});
+    const bool ended = program.waitForFinished(timeoutMs);
+    if (!ended) {
+        program.kill();
+        program.waitForFinished();
+    }
+    stopProcess(real, timeoutMs);
+    QVERIFY2(ending.hasEnded(), "the program got fewer packets than the row counts");
+    QVERIFY2(ended, "still running");
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(QString::fromLocal8Bit(program.readAllStandardError()),
+             QStringLiteral("morvalen: ") + line.arg(ending.display()) + '\n');
+    QCOMPARE(program.exitCode(), 1);
 }
 
 QTEST_GUILESS_MAIN(tst_StartFailures)
