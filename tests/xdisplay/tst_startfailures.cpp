@@ -291,6 +291,7 @@ private slots:
     void cleanupTestCase();
     void saysWhyInOneLine_data();
     void saysWhyInOneLine();
+    void saysTheServerWasLost_data();
     void saysTheServerWasLost();
     void saysTheServerWasLostAtAnyStep_data();
     void saysTheServerWasLostAtAnyStep();
@@ -452,8 +453,17 @@ void tst_StartFailures::saysWhyInOneLine()
         QVERIFY2(said.startsWith(QStringLiteral("morvalen: ") + lineStart), qPrintable(said));
 }
 
+void tst_StartFailures::saysTheServerWasLost_data()
+{
+    QTest::addColumn<bool>("withResults"); // Results opened before the server ends
+
+    QTest::newRow("with the main window shown") << false;
+    QTest::newRow("with Results open") << true;
+}
+
 void tst_StartFailures::saysTheServerWasLost()
 {
+    QFETCH(bool, withResults);
     // A server that takes any client, as the tools that look at its windows bring no cookie.
     QProcess ending;
     const int number = startServer(ending);
@@ -464,8 +474,16 @@ void tst_StartFailures::saysTheServerWasLost()
     program.start(QStringLiteral(MORVALEN_EXECUTABLE), {});
     QVERIFY2(program.waitForStarted(timeoutMs), qPrintable(program.errorString()));
     const X11Display onTheDisplay(endingDisplay);
-    QTRY_VERIFY_WITH_TIMEOUT(onTheDisplay.visibleWindow(QStringLiteral("Morvalen")) != 0,
-                             timeoutMs);
+    WindowId mainWindow = 0;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        (mainWindow = onTheDisplay.visibleWindow(QStringLiteral("Morvalen"))) != 0, timeoutMs);
+    if (withResults) {
+        // Return presses the button, which has the focus as the window opens.
+        onTheDisplay.giveFocus(mainWindow);
+        onTheDisplay.pressKeys({QStringLiteral("Return")});
+        QTRY_VERIFY_WITH_TIMEOUT(onTheDisplay.visibleWindow(QStringLiteral("Results")) != 0,
+                                 timeoutMs);
+    }
     ending.kill();
     ending.waitForFinished(timeoutMs);
     QVERIFY(program.waitForFinished(timeoutMs));
