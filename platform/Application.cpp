@@ -68,9 +68,13 @@ void TApplication::Initialize()
         exitWhereTheDisplayCannotBeUsed();
         // Qt waits for good for a thread it could not start, and does not survive memory
         // running out while it starts or paints; the program says at once that it cannot have
-        // what it will need.
-        if ((threadsAreCounted() && !threadsCanStart(threadsForQt())) || !keepPaintingThreads())
-            exitWithoutThreads();
+        // what it will need. Its other threads, the X connection's and D-Bus's, are tried beside
+        // the painting threads, which run from here on.
+        if (!keepPaintingThreads())
+            exitWithoutThreads(paintingThreads);
+        if (const int others = threadsForQt() - paintingThreads;
+            threadsAreCounted() && !threadsCanStart(others))
+            exitWithoutThreads(others);
         if (!addressSpaceAvailable(addressSpaceToStartQt()))
             exitOutOfMemory();
         // The program takes no command line: Qt is given the program's name alone.

@@ -109,32 +109,49 @@ bool threadsCanStart(int count)
     return canStart;
 }
 
+namespace {
+
+// Whether Qt said, since it was last asked, that it could not start a thread.
+bool threadRefused = false;
+
+void noteThreadRefusal(QtMsgType, const QMessageLogContext &, const QString &text)
+{
+    if (text.startsWith(QLatin1String("QThread::start")))
+        threadRefused = true;
+}
+
+} // namespace
+
 bool keepPaintingThreads()
 {
     QThreadPool *pool = QThreadPool::globalInstance();
     pool->setMaxThreadCount(paintingThreads);
     pool->setExpiryTimeout(-1);
-    // Each waits until all have started, so that the pool starts a thread for every one.
+    // Each waits until all have started, so that the pool starts a thread for every one. A
+    // thread the system refuses, Qt says so as the pool is given the task, which then never
+    // runs: the program says why in words of its own instead.
     const auto started = std::make_shared<QSemaphore>();
     const auto allStarted = std::make_shared<QSemaphore>();
-    const int count = pool->maxThreadCount();
-    for (int i = 0; i < count; ++i) {
+    threadRefused = false;
+    const QtMessageHandler previousHandler = qInstallMessageHandler(noteThreadRefusal);
+    for (int i = 0; i < paintingThreads; ++i) {
         pool->start([started, allStarted] {
             started->release();
             allStarted->acquire();
         });
     }
-    const bool all = started->tryAcquire(count, 5000);
-    allStarted->release(count);
+    qInstallMessageHandler(previousHandler);
+    const bool all = !threadRefused && started->tryAcquire(paintingThreads, 5000);
+    allStarted->release(paintingThreads);
     return all;
 }
 
-void exitWithoutThreads()
+void exitWithoutThreads(int count)
 {
     // The system refuses a thread with the same error whether its stack cannot be had or the
     // user's processes are at their limit: the stacks of all of them, which cannot be mapped
     // together where memory is short, tell them apart.
-    if (!dataAvailable(std::size_t(threadsForQt()) * threadStackSize()))
+    if (!dataAvailable(std::size_t(count) * threadStackSize()))
         exitSaying("cannot start the threads it needs: the memory for their stacks is not "
                    "available");
     exitSaying("cannot start the threads it needs: the limit on the user's processes is reached");

@@ -50,7 +50,7 @@ bool threadsCanStart(int count);
 // started then. False where they did not all start within a few seconds.
 bool keepPaintingThreads();
 
-// Says that the threads the program needs cannot be started, for want of memory for all their
-// stacks at once or for the limit on the user's processes, whichever it is, and ends the
+// Says that this many threads the program needs cannot be started, for want of memory for all
+// their stacks at once or for the limit on the user's processes, whichever it is, and ends the
 // process with exit code 1.
-[[noreturn]] void exitWithoutThreads();
+[[noreturn]] void exitWithoutThreads(int count);
