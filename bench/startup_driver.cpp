@@ -17,8 +17,13 @@
 // prefix named by WINEPREFIX, the same way: start-up, the Results window and the peak memory of
 // the Linux process Wine runs each in (Wine's own libraries and heap included).
 //
+// With --compare, it measures two builds of the program against each other the same way, the
+// build before a change in plain Qt's column and the changed one in the program's: what a change
+// takes out or adds, in alternating rounds.
+//
 // Usage: startup_driver [ROUNDS]   (41 unless given)
 //        startup_driver --wine MORVALEN.EXE PLAIN_QT.EXE [ROUNDS]
+//        startup_driver --compare CHANGED BEFORE [ROUNDS]
 // Prints notes, each line starting with "#", and one line per measure, fields apart by tabs:
 // what; the floor, plain Qt and the program, each a median with its 95 % confidence interval
 // or "-"; the ratio of the medians; the aim for that ratio, where there is one.
@@ -535,8 +540,8 @@ enum ProgramIndex {
     MorvalenAtRatio2,
 };
 
-// Plain Qt and the program built for Windows, under Wine.
-enum WineProgramIndex { WinePlainQt, WineMorvalen, WineProgramCount };
+// Plain Qt and the program built for Windows, under Wine; or two builds of the program.
+enum PairIndex { PairReference, PairProgram, PairCount };
 
 // Each program once, the first of them one further along each round, so that none gains from
 // a cache or a clock step that another paid for.
@@ -610,21 +615,37 @@ void printTable(const std::vector<Samples> &samples, int failedRounds)
              ratio2.peakMiB, morvalen.peakMiB);
 }
 
+// The rows of two programs, the reference first, each ratio against it: start-up, the Results
+// window and peak memory, with the aims for them where there are any.
+void printPairRows(const std::vector<Samples> &samples, std::optional<double> startup,
+                   std::optional<double> results, std::optional<double> memory)
+{
+    const Samples &reference = samples[PairReference];
+    const Samples &program = samples[PairProgram];
+    printRow("start-up to first paint, ms", nullptr, &reference.startupMs, program.startupMs,
+             reference.startupMs, startup);
+    printRow("Return to Results' first paint, ms", nullptr, &reference.resultsMs, program.resultsMs,
+             reference.resultsMs, results);
+    printRow("peak memory, MiB", nullptr, &reference.peakMiB, program.peakMiB, reference.peakMiB,
+             memory);
+}
+
 void printWineTable(const std::vector<Samples> &samples, int failedRounds)
 {
-    const Samples &plainQt = samples[WinePlainQt];
-    const Samples &morvalen = samples[WineMorvalen];
-    printRoundNotes(morvalen.startupMs.size(), failedRounds);
+    printRoundNotes(samples[PairProgram].startupMs.size(), failedRounds);
     std::printf("# Under Wine, not Windows: both built for Windows with the same Qt. Ratio: "
                 "Morvalen over plain Qt.\n");
     std::printf("# Peak memory: VmHWM of the Linux process Wine runs each in, Wine's own "
                 "libraries and heap included.\n");
-    printRow("start-up to first paint, ms", nullptr, &plainQt.startupMs, morvalen.startupMs,
-             plainQt.startupMs, wineStartupAim);
-    printRow("Return to Results' first paint, ms", nullptr, &plainQt.resultsMs, morvalen.resultsMs,
-             plainQt.resultsMs, resultsAim);
-    printRow("peak memory, MiB", nullptr, &plainQt.peakMiB, morvalen.peakMiB, plainQt.peakMiB,
-             wineMemoryAim);
+    printPairRows(samples, wineStartupAim, resultsAim, wineMemoryAim);
+}
+
+void printComparison(const std::vector<Samples> &samples, int failedRounds)
+{
+    printRoundNotes(samples[PairProgram].startupMs.size(), failedRounds);
+    std::printf("# Two builds of the program: the one before a change, then the changed one. "
+                "Ratio: changed over before.\n");
+    printPairRows(samples, {}, {}, {});
 }
 
 // The programs a run measures and the table it prints, from the command line.
@@ -638,18 +659,22 @@ struct Run
 
 std::optional<Run> runFromArguments(int argc, char **argv)
 {
-    const bool underWine = argc > 1 && std::string(argv[1]) == "--wine";
-    const int firstRound = underWine ? 4 : 1;
-    if (argc > firstRound + 1 || (underWine && argc < 4))
+    const std::string mode = argc > 1 ? argv[1] : "";
+    const bool underWine = mode == "--wine";
+    const bool comparing = mode == "--compare";
+    const int firstRound = underWine || comparing ? 4 : 1;
+    if (argc > firstRound + 1 || argc < firstRound)
         return {};
     const int rounds = argc > firstRound ? std::atoi(argv[firstRound]) : defaultRounds;
     if (rounds < 1)
         return {};
-    if (underWine) {
-        std::vector<Program> programs(WineProgramCount);
-        programs[WinePlainQt] = Program{{"wine", argv[3]}, true};
-        programs[WineMorvalen] = Program{{"wine", argv[2]}, true};
-        return Run{programs, WineMorvalen, printWineTable, rounds};
+    if (underWine || comparing) {
+        std::vector<Program> programs(PairCount);
+        programs[PairReference] =
+            underWine ? Program{{"wine", argv[3]}, true} : Program{{argv[3]}, true};
+        programs[PairProgram] =
+            underWine ? Program{{"wine", argv[2]}, true} : Program{{argv[2]}, true};
+        return Run{programs, PairProgram, underWine ? printWineTable : printComparison, rounds};
     }
     const std::vector<Program> programs{
         Program{{MORVALEN_STARTUP_FLOOR}, false},
@@ -669,8 +694,9 @@ int main(int argc, char **argv)
     const std::optional<Run> run = runFromArguments(argc, argv);
     if (!run) {
         std::fprintf(stderr,
-                     "Usage: %s [ROUNDS]\n       %s --wine MORVALEN.EXE PLAIN_QT.EXE [ROUNDS]\n",
-                     argv[0], argv[0]);
+                     "Usage: %s [ROUNDS]\n       %s --wine MORVALEN.EXE PLAIN_QT.EXE [ROUNDS]\n"
+                     "       %s --compare CHANGED BEFORE [ROUNDS]\n",
+                     argv[0], argv[0], argv[0]);
         return 2;
     }
     try {
