@@ -179,6 +179,34 @@ const QImage &TImage::shownAt(qreal devicePixelRatio)
     return shown;
 }
 
+void TImage::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // Decoded while the window manager maps the window, after the window has been handed to it,
+    // rather than at the first paint, which then only draws.
+    if (picture && shown.isNull())
+        QMetaObject::invokeMethod(this, &TImage::prepareForShowing, Qt::QueuedConnection);
+}
+
+void TImage::prepareForShowing()
+{
+    if (!picture || !isVisible())
+        return;
+    try {
+        shownAt(devicePixelRatioF());
+    } catch (const EJPEGError &) {
+        dropFaultyPicture();
+    }
+}
+
+void TImage::dropFaultyPicture()
+{
+    picture.reset();
+    twiceTheSize.reset();
+    shown = QImage();
+    postException(std::current_exception());
+}
+
 void TImage::paintEvent(QPaintEvent *event)
 {
     if (!picture)
@@ -205,11 +233,7 @@ void TImage::paintEvent(QPaintEvent *event)
             painter.drawImage(QPointF(0, top / ratio), band);
         }
     } catch (const EJPEGError &) {
-        // Reported once; the area stays blank from then on.
-        picture.reset();
-        twiceTheSize.reset();
-        shown = QImage();
-        postException(std::current_exception());
+        dropFaultyPicture();
     }
 }
 

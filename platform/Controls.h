@@ -58,6 +58,7 @@ public:
     void setLayoutScale(double scale);
 
 protected:
+    void showEvent(QShowEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:
@@ -65,6 +66,10 @@ private:
     // asked for and kept until another ratio or scale is asked for.
     const QImage &shownAt(qreal devicePixelRatio);
     const QImage &drawingAtTwiceTheSize();
+    // Makes the picture as the window's screen shows it, once the window is on its way there.
+    void prepareForShowing();
+    // Reports a picture that cannot be decoded, once, and leaves the area blank from then on.
+    void dropFaultyPicture();
 
     std::unique_ptr<TJPEGImage> picture;
     QString twiceTheSizePath;
