@@ -220,11 +220,15 @@ QWidget *TForm::createLabel(const TControlDefinition &definition, const TDesignS
     auto *label = new TLabel(this);
     label->setAlignment(labelAlignment(definition.Alignment));
     // Labels are drawn transparent under the desktop's visual style, so their own colour is
-    // kept but not painted.
+    // kept but painted only where the style is off as the window is made.
+    // The label's own background role, not the window's face it would inherit, keeps its text
+    // in the window's text colour.
     if (definition.Color) {
         QPalette palette = label->palette();
-        palette.setColor(QPalette::Window, palette.color(colorRole(*definition.Color)));
+        palette.setColor(QPalette::Window, colorOf(*definition.Color));
         label->setPalette(palette);
+        label->setBackgroundRole(QPalette::Window);
+        label->setAutoFillBackground(!visualStylesActive());
     }
     label->setWordWrap(definition.WordWrap);
     addControl(label, definition, scale);

@@ -151,6 +151,13 @@ void watchInputMethod();
 // with no input method.
 bool inputMethodIsAway();
 
+// The desktop's style (DesktopStyle.cpp)
+
+// Whether the desktop draws the controls in its visual style at this moment: on Windows, unless
+// its classic look or a high-contrast theme is on; on Linux always, as Qt's style is the visual
+// one there.
+bool visualStylesActive();
+
 // The process (Process.cpp). Besides these, each system calls exitOnFailedAllocation before
 // any of Qt's code runs, from the earliest start-up hook the system has.
 

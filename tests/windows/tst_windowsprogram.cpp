@@ -5,11 +5,14 @@
 // round trip for all users, for one and in a folder of its own, a running program's files kept,
 // and one installation at a time.
 #include "programondisplay.h"
+#include "windowdefinitions.h"
 #include "x11display.h"
 #include "xserver.h"
 
+#include <QColor>
 #include <QDirIterator>
 #include <QFile>
+#include <QHash>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -99,6 +102,40 @@ QStringList filesOf(const WinePrefix &prefix)
     return files;
 }
 
+// The colour most of an image is drawn in: a control's background.
+QRgb mostFrequentColor(const QImage &image)
+{
+    QHash<QRgb, int> counts;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x)
+            ++counts[image.pixel(x, y) & RGB_MASK];
+    }
+    QRgb most = 0;
+    for (auto count = counts.cbegin(); count != counts.cend(); ++count) {
+        if (count.value() > counts.value(most))
+            most = count.key();
+    }
+    return most;
+}
+
+// How far the image's text stands out from its background: the largest difference of grey level
+// between a pixel and the colour most of the image is drawn in, from 0 (no text to be seen) to
+// 255 (black on white). The comparison names each control whose text stands out by less than
+// 100, and by how much.
+int textContrast(const QImage &image)
+{
+    const int background = qGray(mostFrequentColor(image));
+    int largest = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x)
+            largest = std::max(largest, std::abs(qGray(image.pixel(x, y)) - background));
+    }
+    return largest;
+}
+
+// A scheme's colours as the registry holds them, "R G B", by their names there.
+using SchemeColors = QList<std::pair<QString, QString>>;
+
 // One installation mode of the installer: where it puts the program and registers it.
 struct InstallMode
 {
@@ -111,6 +148,7 @@ struct InstallMode
 } // namespace
 
 Q_DECLARE_METATYPE(InstallMode)
+Q_DECLARE_METATYPE(SchemeColors)
 
 class tst_WindowsProgram : public QObject
 {
@@ -125,6 +163,8 @@ private slots:
     void startsInTheStateItIsStartedWith();
     void pictureThatCannotBeDecodedIsReported();
     void resultsKeepsItsSizeThroughItsFrame();
+    void textsReadOnTheirBackgrounds_data();
+    void textsReadOnTheirBackgrounds();
     void installerRoundTrip_data();
     void installerRoundTrip();
     void installationOfARunningProgramIsKept();
@@ -149,6 +189,9 @@ private:
     // The window with this title that the window manager manages, shown or minimised.
     WindowId managedWindow(const QString &title, WindowId ownedBy = 0) const;
     WindowId waitForWindow(const QString &title, WindowId ownedBy = 0) const;
+    // Starts Morvalen.exe and waits for its main window at its client size; 0 where it does not
+    // show so.
+    WindowId startMainWindow(ProgramProcess &wine) const;
     void closeMainWindowAndExpectExitCodeZero(QProcess &wine, WindowId mainWindow) const;
 
     std::unique_ptr<XServer> server;
@@ -241,6 +284,15 @@ WindowId tst_WindowsProgram::waitForWindow(const QString &title, WindowId ownedB
     return found ? window : 0;
 }
 
+WindowId tst_WindowsProgram::startMainWindow(ProgramProcess &wine) const
+{
+    wine.setProcessEnvironment(wineEnvironment());
+    wine.start(u"wine"_s, {requiredVariable("MORVALEN_EXE")});
+    const WindowId mainWindow = waitForWindow(u"Morvalen"_s);
+    const auto sized = [&] { return display->clientArea(mainWindow).size() == mainClientSize; };
+    return mainWindow && QTest::qWaitFor(sized, timeoutMs) ? mainWindow : 0;
+}
+
 void tst_WindowsProgram::closeMainWindowAndExpectExitCodeZero(QProcess &wine,
                                                               WindowId mainWindow) const
 {
@@ -256,12 +308,8 @@ void tst_WindowsProgram::closeMainWindowAndExpectExitCodeZero(QProcess &wine,
 void tst_WindowsProgram::mainWindowAndResults()
 {
     ProgramProcess wine;
-    wine.setProcessEnvironment(wineEnvironment());
-    wine.start(u"wine"_s, {requiredVariable("MORVALEN_EXE")});
-
-    const WindowId mainWindow = waitForWindow(u"Morvalen"_s);
+    const WindowId mainWindow = startMainWindow(wine);
     QVERIFY(mainWindow);
-    QTRY_COMPARE_WITH_TIMEOUT(display->clientArea(mainWindow).size(), mainClientSize, timeoutMs);
     QVERIFY(!display->states(mainWindow).contains(u"_NET_WM_STATE_SKIP_TASKBAR"_s));
 
     QVERIFY(typeInto(*display, mainWindow, u"Return"_s, timeoutMs));
@@ -454,6 +502,79 @@ void tst_WindowsProgram::resultsKeepsItsSizeThroughItsFrame()
 
     display->requestClose(results);
     QTRY_COMPARE_WITH_TIMEOUT(display->activeWindow(), mainWindow, timeoutMs);
+    closeMainWindowAndExpectExitCodeZero(wine, mainWindow);
+}
+
+void tst_WindowsProgram::textsReadOnTheirBackgrounds_data()
+{
+    QTest::addColumn<bool>("visualStyle");
+    QTest::addColumn<SchemeColors>("colors");
+    QTest::addColumn<QColor>("noteBackground");
+
+    const SchemeColors light{{u"ButtonFace"_s, u"236 233 216"_s},
+                             {u"InfoWindow"_s, u"180 220 180"_s}};
+    const SchemeColors darkFace{{u"ButtonFace"_s, u"0 0 0"_s},
+                                {u"WindowText"_s, u"255 255 255"_s},
+                                {u"ButtonText"_s, u"255 255 255"_s},
+                                {u"InfoWindow"_s, u"180 220 180"_s}};
+    // Set in turn: the later of two settings of a colour holds.
+    const SchemeColors highContrast =
+        darkFace + SchemeColors{{u"Window"_s, u"0 0 0"_s}, {u"InfoWindow"_s, u"0 0 128"_s}};
+    QTest::newRow("visual style: the note on the face") << true << light << QColor(236, 233, 216);
+    QTest::newRow("no visual style: the note on the tooltip colour")
+        << false << light << QColor(180, 220, 180);
+    QTest::newRow("no visual style, window black too")
+        << false << highContrast << QColor(0, 0, 128);
+}
+
+// Whatever the scheme's colours, every text of the main window is drawn in a colour that stands
+// out from what its control's background was drawn in: the window's face, the visual style's
+// entries and button, or the scheme's. The note stands on the face where the visual style is on,
+// and on the tooltip colour where it is off.
+void tst_WindowsProgram::textsReadOnTheirBackgrounds()
+{
+    QFETCH(bool, visualStyle);
+    QFETCH(SchemeColors, colors);
+    QFETCH(QColor, noteBackground);
+    const QString scheme = u"HKCU\\Control Panel\\Colors"_s;
+    for (const auto &[name, value] : std::as_const(colors))
+        QCOMPARE(runInPrefix({u"reg"_s, u"add"_s, scheme, u"/v"_s, name, u"/d"_s, value, u"/f"_s})
+                     .exitCode,
+                 0);
+    if (!visualStyle) {
+        QCOMPARE(runInPrefix({u"reg"_s, u"add"_s,
+                              u"HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\ThemeManager"_s,
+                              u"/v"_s, u"ThemeActive"_s, u"/d"_s, u"0"_s, u"/f"_s})
+                     .exitCode,
+                 0);
+    }
+    QVERIFY(waitForPrefix());
+
+    ProgramProcess wine;
+    const WindowId mainWindow = startMainWindow(wine);
+    QVERIFY(mainWindow);
+    const QRect note = definedPlace(definedControl(Form1Definition, u"Label2"_s));
+    QTRY_COMPARE_WITH_TIMEOUT(QColor(mostFrequentColor(display->capture(mainWindow).copy(note))),
+                              noteBackground, timeoutMs);
+
+    // Inside each control's border, and left of the selector's arrow; waited for as the window
+    // may still be painting.
+    const auto unreadableTexts = [&] {
+        const QImage window = display->capture(mainWindow);
+        QStringList unreadable;
+        for (const TControlDefinition &control : Form1Definition.Controls) {
+            QRect text = definedPlace(control);
+            if (control.Kind == TControlKind::ComboBox)
+                text.setWidth(text.width() / 2);
+            else if (control.Kind != TControlKind::Label)
+                text.adjust(6, 6, -6, -6);
+            const int contrast = textContrast(window.copy(text));
+            if (control.Kind != TControlKind::Image && contrast < 100)
+                unreadable << u"%1 by %2"_s.arg(control.Name).arg(contrast);
+        }
+        return unreadable.join(u", "_s);
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(unreadableTexts(), QString(), timeoutMs);
     closeMainWindowAndExpectExitCodeZero(wine, mainWindow);
 }
 
