@@ -23,6 +23,8 @@ namespace {
 
 // Wine takes a few seconds to start its own services in a new prefix.
 constexpr int timeoutMs = 60000;
+// A window with its size has painted itself well within this.
+constexpr int paintTimeoutMs = 15000;
 
 const QSize mainClientSize(890, 738);
 const QSize resultsClientSize(647, 407);
@@ -554,8 +556,15 @@ void tst_WindowsProgram::textsReadOnTheirBackgrounds()
     const WindowId mainWindow = startMainWindow(wine);
     QVERIFY(mainWindow);
     const QRect note = definedPlace(definedControl(Form1Definition, u"Label2"_s));
-    QTRY_COMPARE_WITH_TIMEOUT(QColor(mostFrequentColor(display->capture(mainWindow).copy(note))),
-                              noteBackground, timeoutMs);
+    // Waited for by the clock: a capture takes a good part of a second.
+    QColor noteDrawnOn;
+    QTest::qWaitFor(
+        [&] {
+            noteDrawnOn = mostFrequentColor(display->capture(mainWindow).copy(note));
+            return noteDrawnOn == noteBackground;
+        },
+        paintTimeoutMs);
+    QCOMPARE(noteDrawnOn, noteBackground);
 
     // Inside each control's border, and left of the selector's arrow; waited for as the window
     // may still be painting.
@@ -563,18 +572,22 @@ void tst_WindowsProgram::textsReadOnTheirBackgrounds()
         const QImage window = display->capture(mainWindow);
         QStringList unreadable;
         for (const TControlDefinition &control : Form1Definition.Controls) {
+            if (control.Kind == TControlKind::Image)
+                continue;
             QRect text = definedPlace(control);
             if (control.Kind == TControlKind::ComboBox)
                 text.setWidth(text.width() / 2);
             else if (control.Kind != TControlKind::Label)
                 text.adjust(6, 6, -6, -6);
             const int contrast = textContrast(window.copy(text));
-            if (control.Kind != TControlKind::Image && contrast < 100)
+            if (contrast < 100)
                 unreadable << u"%1 by %2"_s.arg(control.Name).arg(contrast);
         }
         return unreadable.join(u", "_s);
     };
-    QTRY_COMPARE_WITH_TIMEOUT(unreadableTexts(), QString(), timeoutMs);
+    QString unreadable;
+    QTest::qWaitFor([&] { return (unreadable = unreadableTexts()).isEmpty(); }, paintTimeoutMs);
+    QCOMPARE(unreadable, QString());
     closeMainWindowAndExpectExitCodeZero(wine, mainWindow);
 }
 
