@@ -1,6 +1,7 @@
 #include "Application.h"
 
 #include "ApplicationIcon.h"
+#include "Colors.h"
 #include "ErrorReports.h"
 #include "Fonts.h"
 #include "OutOfMemory.h"
@@ -92,6 +93,7 @@ void TApplication::Initialize()
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setWindowIcon(applicationIcon());
     setApplicationFonts();
+    setControlPalettes();
     QApplication::setApplicationVersion(QStringLiteral(MORVALEN_VERSION));
     QApplication::setDesktopFileName(QStringLiteral(MORVALEN_APPLICATION_ID));
 }

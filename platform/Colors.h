@@ -1,4 +1,5 @@
-// Colours as the window definitions state them.
+// Colours as the window definitions state them, and the colours the controls' texts are drawn
+// in.
 #pragma once
 
 #include <QColor>
@@ -22,3 +23,12 @@ constexpr QPalette::ColorRole colorRole(TColor color)
 // of their own: on Windows the application's palette leaves the tooltip background at Qt's
 // default.
 QColor colorOf(TColor color);
+
+// The colour a text is drawn in on a background: the preferred one where it stands out from the
+// background by a contrast ratio of at least 4.5 to 1 (of relative luminances, as the web's
+// accessibility guidelines reckon them), else black or white, whichever stands out more.
+QColor readableTextColor(const QColor &background, const QColor &preferred);
+
+// Gives the entries, the selector and the buttons the colours that the desktop's visual style
+// draws their faces for (visualStylePalette), before any window is made.
+void setControlPalettes();

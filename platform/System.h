@@ -9,6 +9,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QMargins>
+#include <QPalette>
 #include <QPoint>
 #include <QRect>
 #include <QString>
@@ -157,6 +158,13 @@ bool inputMethodIsAway();
 // its classic look or a high-contrast theme is on; on Linux always, as Qt's style is the visual
 // one there.
 bool visualStylesActive();
+
+// The scheme's palette with the colours in which the desktop's visual style draws the faces of
+// the entries, the selector and the buttons itself, whatever the scheme's, and their texts in a
+// colour that reads there (readableTextColor): the style's own for each, else the scheme's.
+// None where the style draws those faces in the scheme's colours, as Qt's style does on Linux
+// and Windows' does with its visual styles off.
+std::optional<QPalette> visualStylePalette(const QPalette &scheme);
 
 // The process (Process.cpp). Besides these, each system calls exitOnFailedAllocation before
 // any of Qt's code runs, from the earliest start-up hook the system has.

@@ -6,3 +6,8 @@ bool visualStylesActive()
 {
     return true;
 }
+
+std::optional<QPalette> visualStylePalette(const QPalette &)
+{
+    return std::nullopt;
+}

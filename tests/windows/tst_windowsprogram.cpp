@@ -523,6 +523,9 @@ void tst_WindowsProgram::textsReadOnTheirBackgrounds_data()
     const SchemeColors highContrast =
         darkFace + SchemeColors{{u"Window"_s, u"0 0 0"_s}, {u"InfoWindow"_s, u"0 0 128"_s}};
     QTest::newRow("visual style: the note on the face") << true << light << QColor(236, 233, 216);
+    QTest::newRow("visual style, dark face and light texts")
+        << true << darkFace << QColor(Qt::black);
+    QTest::newRow("visual style, window black too") << true << highContrast << QColor(Qt::black);
     QTest::newRow("no visual style: the note on the tooltip colour")
         << false << light << QColor(180, 220, 180);
     QTest::newRow("no visual style, window black too")
