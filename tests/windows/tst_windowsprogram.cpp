@@ -167,6 +167,7 @@ private slots:
     void resultsKeepsItsSizeThroughItsFrame();
     void textsReadOnTheirBackgrounds_data();
     void textsReadOnTheirBackgrounds();
+    void missingFacesAreTheSystemsStandIns();
     void installerRoundTrip_data();
     void installerRoundTrip();
     void installationOfARunningProgramIsKept();
@@ -591,6 +592,33 @@ void tst_WindowsProgram::textsReadOnTheirBackgrounds()
     QString unreadable;
     QTest::qWaitFor([&] { return (unreadable = unreadableTexts()).isEmpty(); }, paintTimeoutMs);
     QCOMPARE(unreadable, QString());
+    closeMainWindowAndExpectExitCodeZero(wine, mainWindow);
+}
+
+// In a prefix without Tahoma and Calibri, as a stock Wine prefix is, the windows are lettered in
+// the face the system substitutes for them, as its own programs are: Wine's, DejaVu Sans, whose
+// line height at the windows' font is Tahoma's 13 pixels, so that the main window keeps its
+// designed size. In a face Qt would choose, a serif one 15 pixels high, it grew to 1027 x 852.
+void tst_WindowsProgram::missingFacesAreTheSystemsStandIns()
+{
+    for (const QString &face :
+         {u"tahoma.ttf"_s, u"tahomabd.ttf"_s, u"Carlito-Regular.ttf"_s, u"Carlito-Bold.ttf"_s}) {
+        QVERIFY(QFile::remove(prefix->unixPath(u"C:\\windows\\Fonts\\"_s + face)));
+    }
+    QCOMPARE(runInPrefix({u"reg"_s, u"delete"_s, u"HKCU\\Software\\Wine\\Fonts\\Replacements"_s,
+                          u"/v"_s, u"Calibri"_s, u"/f"_s})
+                 .exitCode,
+             0);
+    QVERIFY(waitForPrefix());
+
+    ProgramProcess wine;
+    wine.setProcessEnvironment(wineEnvironment());
+    wine.start(u"wine"_s, {requiredVariable("MORVALEN_EXE")});
+    const WindowId mainWindow = waitForWindow(u"Morvalen"_s);
+    QVERIFY(mainWindow);
+    QTest::qWaitFor([&] { return display->clientArea(mainWindow).size() == mainClientSize; },
+                    timeoutMs);
+    QCOMPARE(display->clientArea(mainWindow).size(), mainClientSize);
     closeMainWindowAndExpectExitCodeZero(wine, mainWindow);
 }
 
