@@ -5,14 +5,13 @@
 // round trip for all users, for one and in a folder of its own, a running program's files kept,
 // and one installation at a time.
 #include "programondisplay.h"
-#include "windowdefinitions.h"
+#include "textsonscreen.h"
 #include "x11display.h"
 #include "xserver.h"
 
 #include <QColor>
 #include <QDirIterator>
 #include <QFile>
-#include <QHash>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -102,37 +101,6 @@ QStringList filesOf(const WinePrefix &prefix)
     }
     files.sort();
     return files;
-}
-
-// The colour most of an image is drawn in: a control's background.
-QRgb mostFrequentColor(const QImage &image)
-{
-    QHash<QRgb, int> counts;
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x)
-            ++counts[image.pixel(x, y) & RGB_MASK];
-    }
-    QRgb most = 0;
-    for (auto count = counts.cbegin(); count != counts.cend(); ++count) {
-        if (count.value() > counts.value(most))
-            most = count.key();
-    }
-    return most;
-}
-
-// How far the image's text stands out from its background: the largest difference of grey level
-// between a pixel and the colour most of the image is drawn in, from 0 (no text to be seen) to
-// 255 (black on white). The comparison names each control whose text stands out by less than
-// 100, and by how much.
-int textContrast(const QImage &image)
-{
-    const int background = qGray(mostFrequentColor(image));
-    int largest = 0;
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x)
-            largest = std::max(largest, std::abs(qGray(image.pixel(x, y)) - background));
-    }
-    return largest;
 }
 
 // A scheme's colours as the registry holds them, "R G B", by their names there.
@@ -570,27 +538,13 @@ void tst_WindowsProgram::textsReadOnTheirBackgrounds()
         paintTimeoutMs);
     QCOMPARE(noteDrawnOn, noteBackground);
 
-    // Inside each control's border, and left of the selector's arrow; waited for as the window
-    // may still be painting.
-    const auto unreadableTexts = [&] {
-        const QImage window = display->capture(mainWindow);
-        QStringList unreadable;
-        for (const TControlDefinition &control : Form1Definition.Controls) {
-            if (control.Kind == TControlKind::Image)
-                continue;
-            QRect text = definedPlace(control);
-            if (control.Kind == TControlKind::ComboBox)
-                text.setWidth(text.width() / 2);
-            else if (control.Kind != TControlKind::Label)
-                text.adjust(6, 6, -6, -6);
-            const int contrast = textContrast(window.copy(text));
-            if (contrast < 100)
-                unreadable << u"%1 by %2"_s.arg(control.Name).arg(contrast);
-        }
-        return unreadable.join(u", "_s);
-    };
     QString unreadable;
-    QTest::qWaitFor([&] { return (unreadable = unreadableTexts()).isEmpty(); }, paintTimeoutMs);
+    // Waited for as the window may still be painting.
+    const auto readable = [&] {
+        unreadable = unreadableTexts(display->capture(mainWindow), Form1Definition);
+        return unreadable.isEmpty();
+    };
+    QTest::qWaitFor(readable, paintTimeoutMs);
     QCOMPARE(unreadable, QString());
     closeMainWindowAndExpectExitCodeZero(wine, mainWindow);
 }
