@@ -3,6 +3,7 @@
 #include "imagecomparison.h"
 #include "programondisplay.h"
 #include "screenreader.h"
+#include "textsonscreen.h"
 #include "windowdefinitions.h"
 #include "x11display.h"
 #include "xserver.h"
@@ -58,6 +59,7 @@ private slots:
     void resultsMinimisedBeforeTheProgramSawItShownStaysMinimised();
     void closingTheMainWindowEndsTheProgram_data();
     void closingTheMainWindowEndsTheProgram();
+    void followsTheDesktopsDarkScheme();
 
 private:
     QList<WindowId> resultsWindows() const;
@@ -492,6 +494,40 @@ AccessibleObject tst_EndToEnd::mainWindowAsRead() const
         },
         timeoutMs);
     return found ? window : AccessibleObject();
+}
+
+// Under a dark scheme of the desktop's, here GTK's dark Adwaita through Qt's GTK platform theme,
+// the main window follows it as plain Qt programs do: its face is dark, and every text is drawn
+// in a colour that reads on what its control is drawn on.
+void tst_EndToEnd::followsTheDesktopsDarkScheme()
+{
+    program.kill();
+    program.waitForFinished();
+    QTRY_VERIFY_WITH_TIMEOUT(display->clientWindows().isEmpty(), timeoutMs);
+    QProcessEnvironment darkScheme = desktopSession;
+    darkScheme.insert(u"QT_QPA_PLATFORMTHEME"_s, u"gtk3"_s);
+    darkScheme.insert(u"GTK_THEME"_s, u"Adwaita:dark"_s);
+    program.setProcessEnvironment(darkScheme);
+    program.start(QStringLiteral(MORVALEN_EXECUTABLE), {});
+    QVERIFY2(program.waitForStarted(), qPrintable(program.errorString()));
+    QTRY_COMPARE_WITH_TIMEOUT(display->clientWindows().size(), 1, timeoutMs);
+    mainWindow = display->clientWindows().constFirst();
+    QTRY_COMPARE_WITH_TIMEOUT(display->clientArea(mainWindow).size(),
+                              definedClientSize(Form1Definition), timeoutMs);
+
+    // Most of the window is its face. Waited for by the clock, as the window may still be
+    // painting and a capture takes a while.
+    QColor face;
+    QString unreadable;
+    const auto darkAndReadable = [&] {
+        const QImage window = display->capture(mainWindow);
+        face = mostFrequentColor(window);
+        unreadable = unreadableTexts(window, Form1Definition);
+        return qGray(face.rgb()) < 100 && unreadable.isEmpty();
+    };
+    QTest::qWaitFor(darkAndReadable, timeoutMs);
+    QVERIFY2(qGray(face.rgb()) < 100, qPrintable(u"the face is "_s + face.name()));
+    QCOMPARE(unreadable, QString());
 }
 
 QTEST_GUILESS_MAIN(tst_EndToEnd)
