@@ -337,16 +337,17 @@ TModalResult TForm::ShowModal()
 
 QMargins TForm::frameBeforeShowing() const
 {
-    // Before it is framed, a window's frame is best guessed from its owner's, without a wait;
-    // else asked of the window manager. A wrong guess is mended once the frame is there.
-    QWindow *handle = windowHandle();
-    if (!handle->frameMargins().isNull())
-        return handle->frameMargins();
-    if (const QWidget *owner = parentWidget();
-        owner && owner->windowHandle() && !owner->windowHandle()->frameMargins().isNull())
-        return owner->windowHandle()->frameMargins();
-    if (const std::optional<QMargins> extents = requestFrameExtents(handle))
-        return *extents / handle->devicePixelRatio();
+    // Before it is framed, a window's frame is the one the window manager has told (answering
+    // askForFrameExtents), else best guessed from its owner's, without a wait; else asked of the
+    // window manager. A wrong guess is mended once the frame is there.
+    if (const std::optional<QMargins> own = frameOf(windowHandle()); own && !own->isNull())
+        return *own;
+    if (const QWidget *owner = parentWidget(); owner && owner->windowHandle()) {
+        if (const std::optional<QMargins> owners = frameOf(owner->windowHandle()))
+            return *owners;
+    }
+    if (const std::optional<QMargins> extents = requestFrameExtents(windowHandle()))
+        return *extents / windowHandle()->devicePixelRatio();
     return {};
 }
 
@@ -458,11 +459,12 @@ void TForm::fitScreen()
         }
     }
     fitPutOff.invalidate();
-    const QMargins frame = windowHandle()->frameMargins();
-    // A window that the window manager said it would frame keeps the fit and the place it was
-    // shown with until the frame is there.
-    if (frame.isNull() && !assumedFrame.isNull())
+    // A window keeps the fit and the place it was shown with until the window manager has told
+    // its frame.
+    const std::optional<QMargins> knownFrame = frameOf(windowHandle());
+    if (!knownFrame)
         return;
+    const QMargins frame = *knownFrame;
     const std::optional<QRect> monitor = currentMonitor(frame);
     fittedMonitor = monitor.value_or(QRect());
     const QRect workArea = workAreaOf(windowHandle()->screen(), monitor);
@@ -538,7 +540,8 @@ void TForm::moveEvent(QMoveEvent *event)
     // once it is placed for showing.
     if (fittedMonitor.isNull() || placedByAssumedFrame || !isVisible())
         return;
-    const std::optional<QRect> monitor = currentMonitor(windowHandle()->frameMargins());
+    const std::optional<QRect> monitor =
+        currentMonitor(frameOf(windowHandle()).value_or(QMargins()));
     if (monitor && *monitor != fittedMonitor)
         QTimer::singleShot(0, this, &TForm::fitScreen);
 }

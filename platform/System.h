@@ -55,6 +55,12 @@ void awaitWithdrawal(QWindow *window);
 // while the program goes on preparing the window, and requestFrameExtents then finds it.
 void askForFrameExtents(QWindow *window);
 
+// The frame the window manager gives the window, in device-independent pixels, once it has told
+// it (on X, _NET_FRAME_EXTENTS, set as it frames the window or answers askForFrameExtents);
+// none until then. Before it is told, Qt guesses the frame from the window the client was put
+// in, which may not have its size yet: kwin's is 1x1 for a moment.
+std::optional<QMargins> frameOf(QWindow *window);
+
 // The frame the window manager will give the window, which is not shown yet, in device pixels:
 // asked for before the window is shown, unless askForFrameExtents was answered already, so that
 // the window can be fitted to its screen frame included before the window manager places it;

@@ -546,6 +546,31 @@ void askForFrameExtents(QWindow *window)
     xcb_flush(connection);
 }
 
+std::optional<QMargins> frameOf(QWindow *window)
+{
+    xcb_connection_t *connection = x11Connection();
+    if (!connection || !window)
+        return std::nullopt;
+    static const xcb_atom_t extents = internedAtom(connection, "_NET_FRAME_EXTENTS");
+    // One that never tells the frame leaves Qt to find it from the window the client is in.
+    if (!windowManagerSupports(connection, extents))
+        return window->frameMargins();
+    const std::vector<quint32> sides = propertyValues(
+        connection,
+        askForProperty(connection, xcb_window_t(window->winId()), extents, XCB_ATOM_CARDINAL));
+    // Left, right, top, bottom.
+    if (sides.size() != 4)
+        return std::nullopt;
+    const QMargins told = QMargins(int(sides[0]), int(sides[2]), int(sides[1]), int(sides[3]))
+        / window->devicePixelRatio();
+    // Taken once Qt has taken in the event that tells of it, so that it comes in order with what
+    // the window manager did before telling it (fluxbox places the window after telling its
+    // frame, and drops what the window asks for meanwhile).
+    if (window->frameMargins() != told)
+        return std::nullopt;
+    return told;
+}
+
 std::optional<QMargins> requestFrameExtents(QWindow *window)
 {
     xcb_connection_t *connection = x11Connection();

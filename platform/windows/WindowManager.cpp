@@ -43,6 +43,12 @@ void askForFrameExtents(QWindow *)
     // Windows frames a window as it is created.
 }
 
+std::optional<QMargins> frameOf(QWindow *window)
+{
+    // Windows frames a window as it is created; Qt knows the frame before the first showing.
+    return window->frameMargins();
+}
+
 std::optional<QMargins> requestFrameExtents(QWindow *)
 {
     // Windows frames a window as it is created; Qt knows the frame before the first showing.

@@ -5,6 +5,7 @@
 // holds up; however fast it is opened and closed, and however far behind the window manager
 // falls meanwhile, the focus comes back to the button. A main window made larger than its layout
 // shows its face colour beyond it.
+#include "panel.h"
 #include "programondisplay.h"
 #include "windowdefinitions.h"
 #include "x11display.h"
@@ -35,6 +36,14 @@ QString describe(const QRect &rect)
     return u"%1,%2 %3x%4"_s.arg(rect.x()).arg(rect.y()).arg(rect.width()).arg(rect.height());
 }
 
+// Where a window of this outer size goes when centred on an area, by integer division as the
+// program places its windows.
+QPoint centredPlace(QSize outerSize, const QRect &area)
+{
+    return area.topLeft()
+        + QPoint((area.width() - outerSize.width()) / 2, (area.height() - outerSize.height()) / 2);
+}
+
 } // namespace
 
 class tst_WindowManagers : public QObject
@@ -45,6 +54,8 @@ private slots:
     void cleanupTestCase();
     void resultsOpensOverTheMainWindow_data();
     void resultsOpensOverTheMainWindow();
+    void bothWindowsOpenCentredToThePixel_data();
+    void bothWindowsOpenCentredToThePixel();
     void resultsReopensWhereItWasLeft_data();
     void resultsReopensWhereItWasLeft();
     void resultsNeverHasATaskbarButton_data();
@@ -63,13 +74,15 @@ private:
     void addWindowManagerRows(bool withTilingWindowManager,
                               const QList<std::pair<QString, qreal>> &scaled = {}) const;
     // Starts the program, its main window shown, on a display with this window manager at this
-    // scale. The display is kept for the rows after it with the same window manager.
-    void startUnder(const QString &windowManager, qreal ratio = 1);
+    // scale, with a panel along the foot of the screen where it is given a thickness. The display
+    // is kept for the rows after it with the same window manager.
+    void startUnder(const QString &windowManager, qreal ratio = 1, int bottomPanel = 0);
     [[nodiscard]] WindowId openResults() const;
     [[nodiscard]] bool closeResults(WindowId results) const;
 
     std::optional<XServer> server;
     std::optional<X11Display> display;
+    std::optional<Panel> panel;
     QString serverWindowManager;
     ProgramProcess program;
     WindowId mainWindow = 0;
@@ -79,6 +92,7 @@ void tst_WindowManagers::cleanup()
 {
     program.kill();
     program.waitForFinished();
+    panel.reset();
     // The next row starts on a display as it found it, or on a display of its own.
     if (display
         && !QTest::qWaitFor([&] { return display->visibleWindow(u"Morvalen"_s) == 0; }, timeoutMs))
@@ -118,7 +132,7 @@ void tst_WindowManagers::addWindowManagerRows(bool withTilingWindowManager,
             << windowManager << ratio;
 }
 
-void tst_WindowManagers::startUnder(const QString &windowManager, qreal ratio)
+void tst_WindowManagers::startUnder(const QString &windowManager, qreal ratio, int bottomPanel)
 {
     if (serverWindowManager != windowManager) {
         cleanupTestCase();
@@ -128,6 +142,12 @@ void tst_WindowManagers::startUnder(const QString &windowManager, qreal ratio)
         display.emplace(server->displayName());
         QTRY_VERIFY_WITH_TIMEOUT(display->hasWindowManager(), timeoutMs);
         serverWindowManager = windowManager;
+    }
+    if (bottomPanel > 0) {
+        panel.emplace();
+        QVERIFY(panel->open(server->displayName(), Panel::Bottom, bottomPanel));
+        QTRY_COMPARE_WITH_TIMEOUT(display->workArea(), QRect(0, 0, 1280, 1024 - bottomPanel),
+                                  timeoutMs);
     }
     display->setResources(u"Xft.dpi: %1\n"_s.arg(qRound(96 * ratio)));
 
@@ -191,6 +211,58 @@ void tst_WindowManagers::resultsOpensOverTheMainWindow()
     QVERIFY2(std::abs(offCentre.x()) <= frame.width() / 8
                  && std::abs(offCentre.y()) <= frame.height() / 8,
              qPrintable(describe(frame) + u" over "_s + describe(owner)));
+}
+
+void tst_WindowManagers::bothWindowsOpenCentredToThePixel_data()
+{
+    QTest::addColumn<QString>("windowManager");
+    QTest::addColumn<qreal>("ratio");
+    QTest::addColumn<int>("bottomPanel");
+    // Tells a window's frame only once it has framed it, and puts the client in a window of 1x1
+    // until then.
+    QTest::newRow("kwin") << u"kwin_x11"_s << 1.0 << 0;
+    QTest::newRow("kwin, with a panel along the foot") << u"kwin_x11"_s << 1.0 << 44;
+    QTest::newRow("kwin at 150 %") << u"kwin_x11"_s << 1.5 << 0;
+    QTest::newRow("kwin at 200 %, with a panel along the foot") << u"kwin_x11"_s << 2.0 << 88;
+    QTest::newRow("openbox") << u"openbox"_s << 1.0 << 0;
+}
+
+// The main window centred in the work area, and Results over the main window, frames included:
+// to the pixel at 100 %. At other scales the program places its windows in device-independent
+// pixels, which can miss the centre by a device pixel.
+void tst_WindowManagers::bothWindowsOpenCentredToThePixel()
+{
+    QFETCH(QString, windowManager);
+    QFETCH(qreal, ratio);
+    QFETCH(int, bottomPanel);
+    startUnder(windowManager, ratio, bottomPanel);
+    if (QTest::currentTestFailed())
+        return;
+    // kwin publishes a work area only once a panel takes a strip of the screen.
+    const QRect workArea = bottomPanel > 0 ? display->workArea() : QRect(0, 0, 1280, 1024);
+    const int slack = ratio == 1 ? 0 : 1;
+    const auto centredOn = [&](WindowId window, const QRect &area) {
+        const QRect frame = display->frame(window);
+        const QPoint off = frame.topLeft() - centredPlace(frame.size(), area);
+        return std::abs(off.x()) <= slack && std::abs(off.y()) <= slack;
+    };
+    const auto where = [&](WindowId window, const QRect &area) {
+        return qPrintable(describe(display->frame(window)) + u" on "_s + describe(area));
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(display->frameExtents(mainWindow), timeoutMs);
+    QTRY_VERIFY2_WITH_TIMEOUT(centredOn(mainWindow, workArea), where(mainWindow, workArea),
+                              timeoutMs);
+    // And stays there.
+    QTest::qWait(200);
+    QVERIFY2(centredOn(mainWindow, workArea), where(mainWindow, workArea));
+
+    const QRect mainFrame = display->frame(mainWindow);
+    const WindowId results = openResults();
+    QVERIFY2(results, "Return opened no Results window");
+    QTRY_VERIFY_WITH_TIMEOUT(display->frameExtents(results), timeoutMs);
+    QTRY_VERIFY2_WITH_TIMEOUT(centredOn(results, mainFrame), where(results, mainFrame), timeoutMs);
+    QTest::qWait(200);
+    QVERIFY2(centredOn(results, mainFrame), where(results, mainFrame));
 }
 
 void tst_WindowManagers::resultsReopensWhereItWasLeft_data()

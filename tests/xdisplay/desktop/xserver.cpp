@@ -17,7 +17,8 @@ constexpr int startTimeoutMs = 30000;
 // Each window manager on its own, with no session manager to register with (icewm registers
 // only when given a client id); metacity and marco draw their frames themselves, without a
 // compositor, and so does xfwm4; fluxbox without its toolbar, which would take a strip of the
-// screen; i3 with a configuration of its own, as its system one starts a bar and a wizard.
+// screen; i3 with a configuration of its own, as its system one starts a bar and a wizard; kwin
+// without a compositor (KWIN_COMPOSE=N, in the environment), which Xvfb cannot give it.
 QStringList windowManagerArguments(const QString &name, const QString &configurationFolder)
 {
     if (name == u"metacity" || name == u"marco")
@@ -28,7 +29,7 @@ QStringList windowManagerArguments(const QString &name, const QString &configura
         return {u"-no-toolbar"_s, u"-no-slit"_s};
     if (name == u"i3")
         return {u"-c"_s, configurationFolder + u"/i3"_s};
-    if (name == u"icewm" || name == u"jwm")
+    if (name == u"icewm" || name == u"jwm" || name == u"kwin_x11")
         return {};
     return {u"--sm-disable"_s};
 }
@@ -210,6 +211,7 @@ bool XServer::startWindowManager(const QString &windowManagerName)
     // and write nothing to the developer's.
     environment.insert(u"XDG_CONFIG_HOME"_s, windowManagerConfiguration.path());
     environment.insert(u"HOME"_s, windowManagerConfiguration.path());
+    environment.insert(u"KWIN_COMPOSE"_s, u"N"_s);
     if (windowManagerName == u"i3"
         && !writeI3Configuration(windowManagerConfiguration.filePath(u"i3"_s))) {
         error = u"cannot write i3's configuration"_s;

@@ -26,8 +26,8 @@ public:
     XServer(const XServer &) = delete;
     XServer &operator=(const XServer &) = delete;
 
-    // Starts Xvfb and the window manager (openbox, metacity, marco, icewm, xfwm4, fluxbox, jwm
-    // or i3) in its default settings; false, with errorString(), if either cannot be started.
+    // Starts Xvfb and the window manager (openbox, metacity, marco, icewm, xfwm4, fluxbox, jwm,
+    // i3 or kwin_x11) in its default settings; false, with errorString(), if either cannot be started.
     // The window manager takes a moment more to manage the display
     // (X11Display::hasWindowManager). Monitors, where given, divide the screen before the window
     // manager starts, as RandR's monitors (xrandr --setmonitor), the first one on Xvfb's output.
