@@ -315,6 +315,10 @@ void TForm::Show()
 
 TModalResult TForm::ShowModal()
 {
+    // Asked again before it is on the screen, as a window manager that has fallen behind keeps
+    // it off (showWhenLetGo) and its owner takes a second click, it is the one showing already.
+    if (modalLoop)
+        return mrNone;
     const QPointer<QWidget> activeBefore = QApplication::activeWindow();
     setWindowModality(Qt::ApplicationModal);
     modalResult = mrNone;
@@ -568,6 +572,8 @@ void TForm::closeEvent(QCloseEvent *event)
 void TForm::setVisible(bool visible)
 {
     if (!visible || isVisible()) {
+        if (!visible)
+            showWhenLetGo = false;
         if (!visible && isVisible())
             lastDevicePlace = clientPlaceInDevicePixels(windowHandle());
         QWidget::setVisible(visible);
@@ -575,9 +581,11 @@ void TForm::setVisible(bool visible)
     }
     prepareNativeWindow();
     // Hidden a moment ago, the window may still be held by a window manager that has fallen
-    // behind; what Qt writes and asks for as it shows the window is for a window let go of.
-    if (shownBefore)
-        awaitWithdrawal(windowHandle());
+    // behind: it is shown once let go of (nativeEvent), however long that takes, as what Qt
+    // writes and asks for as it shows the window is for a window let go of.
+    showWhenLetGo = shownBefore && isHeldByWindowManager(windowHandle());
+    if (showWhenLetGo)
+        return;
     if (!shownBefore || position == poMainFormCenter) {
         // An owned window opens on its owner's screen, at that screen's scale.
         if (const QWidget *owner = parentWidget())
@@ -601,6 +609,8 @@ bool TForm::nativeEvent(const QByteArray &eventType, void *message, qintptr *res
         return true;
     if (definition.AutoSize && keepFixedSize(windowHandle(), eventType, message, result))
         return true;
+    if (showWhenLetGo && isHoldChange(eventType, message) && !isHeldByWindowManager(windowHandle()))
+        QMetaObject::invokeMethod(this, &TForm::showLetGo, Qt::QueuedConnection);
     if (isSizeHintsChange(eventType, message))
         keepSizeHintsExact(windowHandle());
     // Qt takes the new frame in once this event is handled.
@@ -617,6 +627,17 @@ bool TForm::nativeEvent(const QByteArray &eventType, void *message, qintptr *res
         modal->activateWindow();
     }
     return QWidget::nativeEvent(eventType, message, result);
+}
+
+void TForm::showLetGo()
+{
+    if (!std::exchange(showWhenLetGo, false))
+        return;
+    show();
+    if (modalLoop) {
+        raise();
+        activateWindow();
+    }
 }
 
 void TForm::prepareNativeWindow()

@@ -43,12 +43,15 @@ void setApplicationIcon(QWindow *window);
 // whenever it is hidden, so this is done for every showing.
 void keepOffTaskbar(QWindow *window);
 
-// Waits, a moment at most, until the window manager has let go of the window, which the program
-// has hidden, so that it takes the window's next showing as a new window's. A window shown
-// again while the window manager still holds it is dropped by some (icewm) as they let go of it:
-// unmapped, while Qt takes it for shown and a modal one keeps every key from its owner. The
-// window manager lets go by removing the window's WM_STATE or setting it to withdrawn.
-void awaitWithdrawal(QWindow *window);
+// Whether the window manager still holds the window, which the program has hidden: it has not
+// yet let go of it by removing its WM_STATE or setting it to withdrawn. A window shown again
+// while the window manager holds it is dropped by some (icewm) as they let go of it: unmapped,
+// while Qt takes it for shown and a modal one keeps every key from its owner.
+bool isHeldByWindowManager(QWindow *window);
+
+// Whether a native event tells that the window manager has taken the window in or let go of it
+// (a change to its WM_STATE), after which isHeldByWindowManager may answer otherwise.
+bool isHoldChange(const QByteArray &eventType, const void *message);
 
 // Asks the window manager for the frame it will give the window, which is not shown yet
 // (_NET_REQUEST_FRAME_EXTENTS), without waiting for the answer: the window manager answers

@@ -504,27 +504,17 @@ QList<QRect> monitorsOf(const QScreen *screen)
     return monitors;
 }
 
-void awaitWithdrawal(QWindow *window)
+bool isHeldByWindowManager(QWindow *window)
 {
     xcb_connection_t *connection = x11Connection();
     if (!connection || !window)
-        return;
+        return false;
     static const xcb_atom_t state = internedAtom(connection, "WM_STATE");
-    const auto id = xcb_window_t(window->winId());
     // WM_STATE holds the state, then the icon window.
-    const auto held = [&] {
-        constexpr quint32 withdrawnState = 0;
-        const std::vector<quint32> values =
-            propertyValues(connection, askForProperty(connection, id, state, state));
-        return !values.empty() && values[0] != withdrawnState;
-    };
-    // A window manager lets go within milliseconds, a busy one later; one that has stopped
-    // answering is not waited on longer than this, and the window is shown as it would be
-    // without the wait.
-    constexpr int withdrawalTimeoutMs = 1000;
-    const QDeadlineTimer deadline(withdrawalTimeoutMs);
-    while (held() && !deadline.hasExpired())
-        QThread::msleep(2);
+    constexpr quint32 withdrawnState = 0;
+    const std::vector<quint32> values = propertyValues(
+        connection, askForProperty(connection, xcb_window_t(window->winId()), state, state));
+    return !values.empty() && values[0] != withdrawnState;
 }
 
 void askForFrameExtents(QWindow *window)
@@ -683,6 +673,15 @@ bool isFrameExtentsChange(const QByteArray &eventType, const void *message)
         return false;
     static const xcb_atom_t extents = internedAtom(x11Connection(), "_NET_FRAME_EXTENTS");
     return property == extents;
+}
+
+bool isHoldChange(const QByteArray &eventType, const void *message)
+{
+    if (xEventKind(eventType, message) != XCB_PROPERTY_NOTIFY)
+        return false;
+    static const xcb_atom_t state = internedAtom(x11Connection(), "WM_STATE");
+    // Removed or set to withdrawn as the window manager lets go.
+    return static_cast<const xcb_property_notify_event_t *>(message)->atom == state;
 }
 
 bool isSizeHintsChange(const QByteArray &eventType, const void *message)

@@ -33,9 +33,15 @@ void keepOffTaskbar(QWindow *)
     // owns every other.
 }
 
-void awaitWithdrawal(QWindow *)
+bool isHeldByWindowManager(QWindow *)
 {
     // Windows shows a hidden window again at once, whatever it was doing with it.
+    return false;
+}
+
+bool isHoldChange(const QByteArray &, const void *)
+{
+    return false;
 }
 
 void askForFrameExtents(QWindow *)

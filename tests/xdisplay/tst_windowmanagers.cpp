@@ -457,8 +457,8 @@ enum class Closing {
     AltF4,
     // By a request to close it, and Return pressed, while the window manager is stopped, as a
     // busy one falls behind: it takes in that the program hid the window only after the program
-    // was asked to show it again. The main window is given the keys, as the window manager
-    // would have given them.
+    // was asked to show it again, at once or after a while more. The main window is given the
+    // keys, as the window manager would have given them.
     WindowManagerBehind,
 };
 
@@ -467,10 +467,16 @@ void tst_WindowManagers::focusComesBackAfterEveryClosing_data()
     QTest::addColumn<QString>("windowManager");
     QTest::addColumn<Closing>("closing");
     QTest::addColumn<int>("cycles");
-    QTest::newRow("openbox, Alt+F4") << u"openbox"_s << Closing::AltF4 << 400;
+    // How long the window manager stays stopped after Return.
+    QTest::addColumn<int>("behindMs");
+    QTest::newRow("openbox, Alt+F4") << u"openbox"_s << Closing::AltF4 << 400 << 0;
     // Drops a window shown again before it has let go of it.
     QTest::newRow("icewm, the window manager behind")
-        << u"icewm"_s << Closing::WindowManagerBehind << 20;
+        << u"icewm"_s << Closing::WindowManagerBehind << 20 << 0;
+    QTest::newRow("icewm, the window manager 2 s behind")
+        << u"icewm"_s << Closing::WindowManagerBehind << 3 << 2000;
+    QTest::newRow("icewm, the window manager 5 s behind")
+        << u"icewm"_s << Closing::WindowManagerBehind << 2 << 5000;
 }
 
 // Opened with Return and closed, again and again: Return opens the Results window again only
@@ -480,6 +486,7 @@ void tst_WindowManagers::focusComesBackAfterEveryClosing()
     QFETCH(QString, windowManager);
     QFETCH(Closing, closing);
     QFETCH(int, cycles);
+    QFETCH(int, behindMs);
     startUnder(windowManager);
     if (QTest::currentTestFailed())
         return;
@@ -488,8 +495,12 @@ void tst_WindowManagers::focusComesBackAfterEveryClosing()
     for (int cycle = 1; cycle <= cycles; ++cycle) {
         display->pressKeys({u"Return"_s});
         // Caught up with the closing once the program has been asked to show Results again.
-        if (closing == Closing::WindowManagerBehind)
+        if (closing == Closing::WindowManagerBehind) {
+            // Stopped for that long, as a loaded machine leaves it.
+            if (cycle > 1)
+                QTest::qWait(behindMs);
             QVERIFY(server->pauseWindowManager(false));
+        }
         // A window manager that was behind may still tell of the Results window it made active
         // before it stopped: the window is shown too.
         WindowId results = 0;
