@@ -24,6 +24,9 @@ namespace {
 // How often a fit put off while a pointer button is held looks again, and for how long at most.
 constexpr int pointerPollMs = 100;
 constexpr qint64 longestPutOffMs = 30000;
+// How long a window's first showing waits for the window manager to tell the frame it asked for.
+// One that does not answer (fluxbox) or answers later has the window placed again once framed.
+constexpr int frameAnswerMs = 100;
 
 // Every monitor of the desktop: each screen, or the monitors it spans where the system gives Qt
 // several as one.
@@ -97,6 +100,9 @@ TForm::TForm(QWidget *owner)
               owner ? Qt::Dialog | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint
                     : Qt::Window)
 {
+    frameAnswerDue.setSingleShot(true);
+    frameAnswerDue.setInterval(frameAnswerMs);
+    connect(&frameAnswerDue, &QTimer::timeout, this, &TForm::showAnswered);
     fitWhenLetGo.setSingleShot(true);
     fitWhenLetGo.setInterval(pointerPollMs);
     connect(&fitWhenLetGo, &QTimer::timeout, this, &TForm::fitScreen);
@@ -316,7 +322,7 @@ void TForm::Show()
 TModalResult TForm::ShowModal()
 {
     // Asked again before it is on the screen, as a window manager that has fallen behind keeps
-    // it off (showWhenLetGo) and its owner takes a second click, it is the one showing already.
+    // it off (showWhenAnswered) and its owner takes a second click, it is the one showing already.
     if (modalLoop)
         return mrNone;
     const QPointer<QWidget> activeBefore = QApplication::activeWindow();
@@ -342,16 +348,14 @@ TModalResult TForm::ShowModal()
 QMargins TForm::frameBeforeShowing() const
 {
     // Before it is framed, a window's frame is the one the window manager has told (answering
-    // askForFrameExtents), else best guessed from its owner's, without a wait; else asked of the
-    // window manager. A wrong guess is mended once the frame is there.
+    // askForFrameExtents), else best guessed from its owner's, without a wait. A wrong guess is
+    // mended once the frame is there.
     if (const std::optional<QMargins> own = frameOf(windowHandle()); own && !own->isNull())
         return *own;
     if (const QWidget *owner = parentWidget(); owner && owner->windowHandle()) {
         if (const std::optional<QMargins> owners = frameOf(owner->windowHandle()))
             return *owners;
     }
-    if (const std::optional<QMargins> extents = requestFrameExtents(windowHandle()))
-        return *extents / windowHandle()->devicePixelRatio();
     return {};
 }
 
@@ -573,7 +577,7 @@ void TForm::setVisible(bool visible)
 {
     if (!visible || isVisible()) {
         if (!visible)
-            showWhenLetGo = false;
+            showWhenAnswered = false;
         if (!visible && isVisible())
             lastDevicePlace = clientPlaceInDevicePixels(windowHandle());
         QWidget::setVisible(visible);
@@ -582,9 +586,12 @@ void TForm::setVisible(bool visible)
     prepareNativeWindow();
     // Hidden a moment ago, the window may still be held by a window manager that has fallen
     // behind: it is shown once let go of (nativeEvent), however long that takes, as what Qt
-    // writes and asks for as it shows the window is for a window let go of.
-    showWhenLetGo = shownBefore && isHeldByWindowManager(windowHandle());
-    if (showWhenLetGo)
+    // writes and asks for as it shows the window is for a window let go of. Shown first, it is
+    // shown once the window manager has told the frame it asked for, to be placed with it, or
+    // once the window manager has had a while to answer.
+    showWhenAnswered = (shownBefore && isHeldByWindowManager(windowHandle()))
+        || (frameAnswerDue.isActive() && !frameOf(windowHandle()));
+    if (showWhenAnswered)
         return;
     if (!shownBefore || position == poMainFormCenter) {
         // An owned window opens on its owner's screen, at that screen's scale.
@@ -609,8 +616,9 @@ bool TForm::nativeEvent(const QByteArray &eventType, void *message, qintptr *res
         return true;
     if (definition.AutoSize && keepFixedSize(windowHandle(), eventType, message, result))
         return true;
-    if (showWhenLetGo && isHoldChange(eventType, message) && !isHeldByWindowManager(windowHandle()))
-        QMetaObject::invokeMethod(this, &TForm::showLetGo, Qt::QueuedConnection);
+    if (showWhenAnswered
+        && (isHoldChange(eventType, message) || isFrameExtentsChange(eventType, message)))
+        QMetaObject::invokeMethod(this, &TForm::showAnswered, Qt::QueuedConnection);
     if (isSizeHintsChange(eventType, message))
         keepSizeHintsExact(windowHandle());
     // Qt takes the new frame in once this event is handled.
@@ -629,12 +637,13 @@ bool TForm::nativeEvent(const QByteArray &eventType, void *message, qintptr *res
     return QWidget::nativeEvent(eventType, message, result);
 }
 
-void TForm::showLetGo()
+void TForm::showAnswered()
 {
-    if (!std::exchange(showWhenLetGo, false))
+    if (!std::exchange(showWhenAnswered, false))
         return;
+    // Put off again where the answer is not the one awaited.
     show();
-    if (modalLoop) {
+    if (isVisible() && modalLoop) {
         raise();
         activateWindow();
     }
@@ -647,8 +656,8 @@ void TForm::prepareNativeWindow()
     create();
     // A window of its own is placed with the frame it will have (frameBeforeShowing): asked for
     // now, the window manager answers while the window is prepared.
-    if (!parentWidget())
-        askForFrameExtents(windowHandle());
+    if (!parentWidget() && askForFrameExtents(windowHandle()))
+        frameAnswerDue.start();
     // The native window keeps the icon for the window's life.
     setApplicationIcon(windowHandle());
     connect(windowHandle(), &QWindow::screenChanged, this, &TForm::followScreen);

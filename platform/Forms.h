@@ -117,8 +117,8 @@ private:
     // Places the window as its position says, for its first showing or a later one, in the work
     // area it was fitted to: centred in it, or wholly inside it.
     void placeForShowing(const QMargins &frame, bool firstShowing, const QRect &workArea);
-    // Shows the window put off until the window manager let go of it.
-    void showLetGo();
+    // Shows the window put off until the window manager let go of it or told its frame.
+    void showAnswered();
 
     TFormDefinition definition;
     // Each control with its definition, in creation order.
@@ -138,8 +138,11 @@ private:
     bool shownBefore = false;
     bool nativeWindowPrepared = false;
     bool paintedBefore = false;
-    // Set while the window is to be shown once the window manager lets go of it.
-    bool showWhenLetGo = false;
+    // Set while the window is to be shown once the window manager lets go of it or tells its
+    // frame.
+    bool showWhenAnswered = false;
+    // Running while the window manager may still tell the frame asked for.
+    QTimer frameAnswerDue;
     // A window's frame is known only once the window manager has framed it.
     QMargins assumedFrame;
     // Set while the window's place was taken with the assumed frame: whether that was for its

@@ -55,20 +55,15 @@ bool isHoldChange(const QByteArray &eventType, const void *message);
 
 // Asks the window manager for the frame it will give the window, which is not shown yet
 // (_NET_REQUEST_FRAME_EXTENTS), without waiting for the answer: the window manager answers
-// while the program goes on preparing the window, and requestFrameExtents then finds it.
-void askForFrameExtents(QWindow *window);
+// while the program goes on preparing the window, and frameOf then finds it. Whether it was
+// asked: only a window manager that offers the request answers it.
+bool askForFrameExtents(QWindow *window);
 
 // The frame the window manager gives the window, in device-independent pixels, once it has told
 // it (on X, _NET_FRAME_EXTENTS, set as it frames the window or answers askForFrameExtents);
 // none until then. Before it is told, Qt guesses the frame from the window the client was put
 // in, which may not have its size yet: kwin's is 1x1 for a moment.
 std::optional<QMargins> frameOf(QWindow *window);
-
-// The frame the window manager will give the window, which is not shown yet, in device pixels:
-// asked for before the window is shown, unless askForFrameExtents was answered already, so that
-// the window can be fitted to its screen frame included before the window manager places it;
-// none where the window manager does not answer.
-std::optional<QMargins> requestFrameExtents(QWindow *window);
 
 // Makes the size hints that Qt gave the window manager exact at any scale: no resize step, and
 // the minimum size as the base size, so that a window of fixed size gets that size to the

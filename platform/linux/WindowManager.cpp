@@ -6,10 +6,8 @@
 #include "Placement.h"
 #include "ShowState.h"
 
-#include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QScreen>
-#include <QThread>
 #include <QWindow>
 #include <QtEndian>
 #include <algorithm>
@@ -517,14 +515,14 @@ bool isHeldByWindowManager(QWindow *window)
     return !values.empty() && values[0] != withdrawnState;
 }
 
-void askForFrameExtents(QWindow *window)
+bool askForFrameExtents(QWindow *window)
 {
     xcb_connection_t *connection = x11Connection();
     if (!connection || !window)
-        return;
+        return false;
     static const xcb_atom_t request = internedAtom(connection, "_NET_REQUEST_FRAME_EXTENTS");
     if (!windowManagerSupports(connection, request))
-        return;
+        return false;
     xcb_client_message_event_t message{};
     message.response_type = XCB_CLIENT_MESSAGE;
     message.format = 32;
@@ -534,6 +532,7 @@ void askForFrameExtents(QWindow *window)
                    XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
                    reinterpret_cast<const char *>(&message));
     xcb_flush(connection);
+    return true;
 }
 
 std::optional<QMargins> frameOf(QWindow *window)
@@ -559,40 +558,6 @@ std::optional<QMargins> frameOf(QWindow *window)
     if (window->frameMargins() != told)
         return std::nullopt;
     return told;
-}
-
-std::optional<QMargins> requestFrameExtents(QWindow *window)
-{
-    xcb_connection_t *connection = x11Connection();
-    if (!connection || !window)
-        return std::nullopt;
-    static const xcb_atom_t request = internedAtom(connection, "_NET_REQUEST_FRAME_EXTENTS");
-    static const xcb_atom_t extents = internedAtom(connection, "_NET_FRAME_EXTENTS");
-    if (!windowManagerSupports(connection, request))
-        return std::nullopt;
-    const auto id = xcb_window_t(window->winId());
-    const auto answer = [&]() -> std::optional<QMargins> {
-        const std::vector<quint32> sides =
-            propertyValues(connection, askForProperty(connection, id, extents, XCB_ATOM_CARDINAL));
-        // Left, right, top, bottom.
-        if (sides.size() != 4)
-            return std::nullopt;
-        return QMargins(int(sides[0]), int(sides[2]), int(sides[1]), int(sides[3]));
-    };
-    if (const std::optional<QMargins> answered = answer())
-        return answered;
-    askForFrameExtents(window);
-    // The window manager answers by setting the window's _NET_FRAME_EXTENTS, at once unless it
-    // is busy; the program waits a moment for it rather than guess. Some never answer
-    // (fluxbox): the frame is then taken in once the window is framed.
-    constexpr int answerTimeoutMs = 100;
-    const QDeadlineTimer deadline(answerTimeoutMs);
-    do {
-        QThread::msleep(2);
-        if (const std::optional<QMargins> answered = answer())
-            return answered;
-    } while (!deadline.hasExpired());
-    return std::nullopt;
 }
 
 bool keepSizeHintsExact(QWindow *window)

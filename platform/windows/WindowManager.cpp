@@ -44,21 +44,16 @@ bool isHoldChange(const QByteArray &, const void *)
     return false;
 }
 
-void askForFrameExtents(QWindow *)
+bool askForFrameExtents(QWindow *)
 {
     // Windows frames a window as it is created.
+    return false;
 }
 
 std::optional<QMargins> frameOf(QWindow *window)
 {
     // Windows frames a window as it is created; Qt knows the frame before the first showing.
     return window->frameMargins();
-}
-
-std::optional<QMargins> requestFrameExtents(QWindow *)
-{
-    // Windows frames a window as it is created; Qt knows the frame before the first showing.
-    return std::nullopt;
 }
 
 bool keepSizeHintsExact(QWindow *)
