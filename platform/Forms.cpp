@@ -602,7 +602,7 @@ void TForm::setVisible(bool visible)
     }
     // Qt writes the window's size hints as it maps it, with a resize step at scales such as
     // 150 %: the window manager reads them once they are exact.
-    const TWindowManagerHold hold;
+    const TWindowManagerHold hold(windowHandle());
     QWidget::setVisible(true);
     keepSizeHintsExact(windowHandle());
 }

@@ -73,15 +73,20 @@ std::optional<QMargins> frameOf(QWindow *window);
 bool keepSizeHintsExact(QWindow *window);
 
 // Keeps the window manager from reading or changing the program's windows while it lives (on
-// X11, a grab of the display), so that what Qt writes for a window as it maps it can be put
-// right before the window manager acts on it. Never held while waiting for the window manager.
+// X11, a grab of the display), so that what Qt writes for the window as it maps it can be put
+// right before the window manager acts on it: only at a scale other than 100 %, where Qt writes
+// a resize step (keepSizeHintsExact) that some window managers (jwm) take for a window to make
+// full-screen. Never held while waiting for the window manager.
 class TWindowManagerHold
 {
 public:
-    TWindowManagerHold();
+    explicit TWindowManagerHold(const QWindow *window);
     ~TWindowManagerHold();
     TWindowManagerHold(const TWindowManagerHold &) = delete;
     TWindowManagerHold &operator=(const TWindowManagerHold &) = delete;
+
+private:
+    bool held = false;
 };
 
 // Where the window's client area is on the screen, in device pixels, as the window manager

@@ -654,15 +654,18 @@ bool isSizeHintsChange(const QByteArray &eventType, const void *message)
     return changedProperty(eventType, message) == XCB_ATOM_WM_NORMAL_HINTS;
 }
 
-TWindowManagerHold::TWindowManagerHold()
+TWindowManagerHold::TWindowManagerHold(const QWindow *window)
 {
-    if (xcb_connection_t *connection = x11Connection())
+    // At 100 % Qt writes size hints with no resize step.
+    xcb_connection_t *connection = x11Connection();
+    held = connection && window && window->devicePixelRatio() != 1;
+    if (held)
         xcb_grab_server(connection);
 }
 
 TWindowManagerHold::~TWindowManagerHold()
 {
-    if (xcb_connection_t *connection = x11Connection()) {
+    if (xcb_connection_t *connection = x11Connection(); connection && held) {
         xcb_ungrab_server(connection);
         xcb_flush(connection);
     }

@@ -63,7 +63,9 @@ bool keepSizeHintsExact(QWindow *)
 }
 
 // Windows takes a window's size limits from the window itself, as it sizes it.
-TWindowManagerHold::TWindowManagerHold() = default;
+TWindowManagerHold::TWindowManagerHold(const QWindow *)
+{
+}
 TWindowManagerHold::~TWindowManagerHold() = default;
 
 std::optional<QPoint> clientPlaceInDevicePixels(QWindow *)
