@@ -1,5 +1,5 @@
-// The built program on a test's X display: a process that does not outlive its test, and keys
-// typed into one of its windows as a person types them.
+// The built program on a test's X display: a process that does not outlive its test, keys
+// typed into one of its windows as a person types them, and where it centres a window.
 #pragma once
 
 #include "x11display.h"
@@ -14,6 +14,14 @@
 inline void closeInheritedDescriptors()
 {
     close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
+}
+
+// Where a window of this outer size goes when centred on an area, by integer division as the
+// program places its windows.
+inline QPoint centredPlace(QSize outerSize, const QRect &area)
+{
+    return area.topLeft()
+        + QPoint((area.width() - outerSize.width()) / 2, (area.height() - outerSize.height()) / 2);
 }
 
 // A program started by a test, with standard input, output and error alone; one still running

@@ -28,14 +28,6 @@ const char nothingOpened[] = "Return on the button opened no Results window";
 const char notClosed[] =
     "Alt+F4 did not close the Results window and give the main window back the focus";
 
-// Where a window of this outer size goes when centred on an area, by integer division as the
-// program places its windows.
-QPoint centredPlace(QSize outerSize, const QRect &area)
-{
-    return area.topLeft()
-        + QPoint((area.width() - outerSize.width()) / 2, (area.height() - outerSize.height()) / 2);
-}
-
 } // namespace
 
 class tst_EndToEnd : public QObject

@@ -36,14 +36,6 @@ QString describe(const QRect &rect)
     return u"%1,%2 %3x%4"_s.arg(rect.x()).arg(rect.y()).arg(rect.width()).arg(rect.height());
 }
 
-// Where a window of this outer size goes when centred on an area, by integer division as the
-// program places its windows.
-QPoint centredPlace(QSize outerSize, const QRect &area)
-{
-    return area.topLeft()
-        + QPoint((area.width() - outerSize.width()) / 2, (area.height() - outerSize.height()) / 2);
-}
-
 } // namespace
 
 class tst_WindowManagers : public QObject
