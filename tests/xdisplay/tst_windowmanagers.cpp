@@ -115,6 +115,8 @@ void tst_WindowManagers::addWindowManagerRows(bool withTilingWindowManager,
     QTest::newRow("fluxbox") << u"fluxbox"_s << 1.0;
     // Has a tray of its own, with a task list.
     QTest::newRow("jwm") << u"jwm"_s << 1.0;
+    // Tells a window's frame only once it has framed it, in a window of 1x1 until then.
+    QTest::newRow("kwin") << u"kwin_x11"_s << 1.0;
     // clang-format on
     // Tiles the main window, and floats the Results window over it where it sees fit.
     if (withTilingWindowManager)
