@@ -481,8 +481,15 @@ void TForm::fitScreen()
     // same one, the window keeps the size the window manager gave it: a tiling one (i3) does not
     // answer a request for another.
     const qreal ratio = windowHandle()->devicePixelRatio();
-    if (!rescaled && std::exchange(fittedRatio, ratio) != ratio)
+    if (!rescaled && std::exchange(fittedRatio, ratio) != ratio) {
         layOut(layoutScale);
+        // Its size in device-independent pixels may be the same at both ratios, and Qt then
+        // keeps the native window as it was: the native window is given it again, with the size
+        // hints that Qt writes for it made exact before the window manager reads them.
+        const TWindowManagerHold hold(windowHandle());
+        windowHandle()->resize(size());
+        keepSizeHintsExact(windowHandle());
+    }
     cutToWorkArea(frame, workArea);
     // Placed by a frame only assumed, and wrongly: placed again as it was shown, with the real one,
     // in the work area it was placed in.

@@ -10,6 +10,7 @@
 #include "windowdefinitions.h"
 #include "x11display.h"
 #include "xserver.h"
+#include "xsettings.h"
 
 #include <QColor>
 #include <QImage>
@@ -48,6 +49,8 @@ private slots:
     void resultsOpensOverTheMainWindow();
     void bothWindowsOpenCentredToThePixel_data();
     void bothWindowsOpenCentredToThePixel();
+    void resultsFollowsANewDensityWhileOpen_data();
+    void resultsFollowsANewDensityWhileOpen();
     void resultsReopensWhereItWasLeft_data();
     void resultsReopensWhereItWasLeft();
     void resultsNeverHasATaskbarButton_data();
@@ -66,15 +69,18 @@ private:
     void addWindowManagerRows(bool withTilingWindowManager,
                               const QList<std::pair<QString, qreal>> &scaled = {}) const;
     // Starts the program, its main window shown, on a display with this window manager at this
-    // scale, with a panel along the foot of the screen where it is given a thickness. The display
-    // is kept for the rows after it with the same window manager.
-    void startUnder(const QString &windowManager, qreal ratio = 1, int bottomPanel = 0);
+    // scale, with a panel along the foot of the screen where it is given a thickness, and a
+    // desktop settings manager that tells the program the scale where asked. The display is kept
+    // for the rows after it with the same window manager.
+    void startUnder(const QString &windowManager, qreal ratio = 1, int bottomPanel = 0,
+                    bool withSettingsManager = false);
     [[nodiscard]] WindowId openResults() const;
     [[nodiscard]] bool closeResults(WindowId results) const;
 
     std::optional<XServer> server;
     std::optional<X11Display> display;
     std::optional<Panel> panel;
+    std::optional<XSettings> settings;
     QString serverWindowManager;
     ProgramProcess program;
     WindowId mainWindow = 0;
@@ -85,6 +91,7 @@ void tst_WindowManagers::cleanup()
     program.kill();
     program.waitForFinished();
     panel.reset();
+    settings.reset();
     // The next row starts on a display as it found it, or on a display of its own.
     if (display
         && !QTest::qWaitFor([&] { return display->visibleWindow(u"Morvalen"_s) == 0; }, timeoutMs))
@@ -126,7 +133,8 @@ void tst_WindowManagers::addWindowManagerRows(bool withTilingWindowManager,
             << windowManager << ratio;
 }
 
-void tst_WindowManagers::startUnder(const QString &windowManager, qreal ratio, int bottomPanel)
+void tst_WindowManagers::startUnder(const QString &windowManager, qreal ratio, int bottomPanel,
+                                    bool withSettingsManager)
 {
     if (serverWindowManager != windowManager) {
         cleanupTestCase();
@@ -144,6 +152,10 @@ void tst_WindowManagers::startUnder(const QString &windowManager, qreal ratio, i
                                   timeoutMs);
     }
     display->setResources(u"Xft.dpi: %1\n"_s.arg(qRound(96 * ratio)));
+    if (withSettingsManager) {
+        settings.emplace();
+        QVERIFY(settings->start(server->displayName(), qRound(96 * ratio)));
+    }
 
     program.setProcessEnvironment(display->environment());
     program.setProcessChannelMode(QProcess::ForwardedChannels);
@@ -257,6 +269,31 @@ void tst_WindowManagers::bothWindowsOpenCentredToThePixel()
     QTRY_VERIFY2_WITH_TIMEOUT(centredOn(results, mainFrame), where(results, mainFrame), timeoutMs);
     QTest::qWait(200);
     QVERIFY2(centredOn(results, mainFrame), where(results, mainFrame));
+}
+
+void tst_WindowManagers::resultsFollowsANewDensityWhileOpen_data()
+{
+    QTest::addColumn<QString>("windowManager");
+    QTest::newRow("openbox") << u"openbox"_s;
+    QTest::newRow("kwin") << u"kwin_x11"_s;
+}
+
+// The desktop's dots per inch changed while Results is open, and changed back: its size in
+// device-independent pixels is the same at both, and Qt alone would keep its device pixels.
+void tst_WindowManagers::resultsFollowsANewDensityWhileOpen()
+{
+    QFETCH(QString, windowManager);
+    startUnder(windowManager, 1, 0, true);
+    if (QTest::currentTestFailed())
+        return;
+    const WindowId results = openResults();
+    QVERIFY2(results, "Return opened no Results window");
+    QTRY_COMPARE_WITH_TIMEOUT(display->clientArea(results).size(), resultsClientSize(1), timeoutMs);
+    for (const int dotsPerInch : {144, 96}) {
+        QVERIFY(settings->setDotsPerInch(dotsPerInch));
+        QTRY_COMPARE_WITH_TIMEOUT(display->clientArea(results).size(),
+                                  resultsClientSize(dotsPerInch / 96.0), timeoutMs);
+    }
 }
 
 void tst_WindowManagers::resultsReopensWhereItWasLeft_data()
