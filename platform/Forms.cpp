@@ -25,7 +25,7 @@ namespace {
 constexpr int pointerPollMs = 100;
 constexpr qint64 longestPutOffMs = 30000;
 // How long a window's first showing waits for the window manager to tell the frame it asked for.
-// One that does not answer (fluxbox) or answers later has the window placed again once framed.
+// One that does not answer, or answers later, has the window placed again once it is framed.
 constexpr int frameAnswerMs = 100;
 
 // Every monitor of the desktop: each screen, or the monitors it spans where the system gives Qt
