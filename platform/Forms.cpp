@@ -117,9 +117,14 @@ void TForm::loadDefinition(const TFormDefinition &formDefinition)
     position = definition.Position;
     if (definition.AutoSize)
         setWindowFlags(fixedSizeWindowFlags(windowFlags()));
-
     textHeight = textLineHeight(toQFont(definition.Font));
     const TDesignScale scale(textHeight);
+    // A window of its own asks the window manager for its frame before its controls are made,
+    // so that the answer has come by the time it is shown; its native window is made at its size.
+    if (!parentWidget()) {
+        sizeToDefinition(scale);
+        prepareNativeWindow();
+    }
     setFont(toQFont(scaledFont(definition.Font, scale)));
     std::vector<std::pair<int, QWidget *>> focusableControls;
     for (const TControlDefinition &controlDefinition : definition.Controls) {
@@ -662,7 +667,7 @@ void TForm::prepareNativeWindow()
         return;
     create();
     // A window of its own is placed with the frame it will have (frameBeforeShowing): asked for
-    // now, the window manager answers while the window is prepared.
+    // now, the window manager answers while the window is prepared and its controls made.
     if (!parentWidget() && askForFrameExtents(windowHandle()))
         frameAnswerDue.start();
     // The native window keeps the icon for the window's life.
