@@ -58,6 +58,13 @@ QRect workAreaFor(const QScreen *screen, const std::optional<QRect> &window)
     return workAreaOf(screen, monitorOf(screen, window));
 }
 
+// The window with the frame it is placed by.
+QRect framedGeometry(const QWidget *window)
+{
+    const std::optional<QMargins> frame = frameOf(window->windowHandle());
+    return frame ? window->geometry().marginsAdded(*frame) : window->frameGeometry();
+}
+
 Qt::Alignment labelAlignment(TAlignment alignment)
 {
     return (alignment == taCenter ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignTop;
@@ -368,7 +375,7 @@ QRect TForm::openingWorkArea(const QMargins &frame) const
 {
     const QWidget *owner = parentWidget() ? parentWidget()->window() : nullptr;
     if (position == poMainFormCenter && owner)
-        return workAreaFor(owner->screen(), owner->frameGeometry());
+        return workAreaFor(owner->screen(), framedGeometry(owner));
     if (position == poScreenCenter || position == poMainFormCenter)
         return workAreaFor(QGuiApplication::primaryScreen(), std::nullopt);
     return currentWorkArea(frame);
@@ -398,9 +405,9 @@ void TForm::placeForShowing(const QMargins &frame, bool firstShowing, const QRec
     if (position == poScreenCenter || (position == poMainFormCenter && !owner)) {
         place = screenCenterPlace(workArea, outer, desktopArea(monitorAreas()));
     } else if (position == poMainFormCenter) {
-        place = firstShowing ? mainFormCenterPlace(owner->frameGeometry(), outer, monitorAreas())
+        place = firstShowing ? mainFormCenterPlace(framedGeometry(owner), outer, monitorAreas())
                              : keptPlace(QRect(lastClientPlace - frameOffset, outer),
-                                         owner->frameGeometry(), monitorAreas());
+                                         framedGeometry(owner), monitorAreas());
         // Wholly on the main window's monitor, clear of its panels.
         place = insideWorkArea(QRect(place, outer), workArea);
     }

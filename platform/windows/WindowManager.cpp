@@ -5,6 +5,7 @@
 
 #include <QScreen>
 #include <QWindow>
+#include <cmath>
 #include <windows.h>
 
 bool isTurnToWindow(const QByteArray &eventType, const void *message)
@@ -52,8 +53,17 @@ bool askForFrameExtents(QWindow *)
 
 std::optional<QMargins> frameOf(QWindow *window)
 {
-    // Windows frames a window as it is created; Qt knows the frame before the first showing.
-    return window->frameMargins();
+    // Windows frames a window as it is created, and sizes and places it by its whole frame: the
+    // resize borders too, which Qt leaves out of its frame margins as Windows 10 draws them
+    // unseen. Rounded up to whole device-independent pixels, so that a window fitted by it fits.
+    const auto handle = reinterpret_cast<HWND>(window->winId());
+    RECT frame{};
+    AdjustWindowRectExForDpi(&frame, DWORD(GetWindowLongW(handle, GWL_STYLE)), FALSE,
+                             DWORD(GetWindowLongW(handle, GWL_EXSTYLE)), GetDpiForWindow(handle));
+    const qreal ratio = window->devicePixelRatio();
+    const auto pixels = [ratio](LONG devicePixels) { return int(std::ceil(devicePixels / ratio)); };
+    return QMargins(pixels(-frame.left), pixels(-frame.top), pixels(frame.right),
+                    pixels(frame.bottom));
 }
 
 bool keepSizeHintsExact(QWindow *)

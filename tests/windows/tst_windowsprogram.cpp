@@ -4,6 +4,7 @@
 // a shortcut starts the program with, a picture that cannot be decoded, and the installer: its
 // round trip for all users, for one and in a folder of its own, a running program's files kept,
 // and one installation at a time.
+#include "panel.h"
 #include "programondisplay.h"
 #include "textsonscreen.h"
 #include "x11display.h"
@@ -128,6 +129,8 @@ private slots:
     void cleanup();
 
     void mainWindowAndResults();
+    void windowsPlacedByTheirWholeFrame_data();
+    void windowsPlacedByTheirWholeFrame();
     void whatTheProcessMaps();
     void startsInTheStateItIsStartedWith_data();
     void startsInTheStateItIsStartedWith();
@@ -157,6 +160,9 @@ private:
     bool exists(const QString &windowsPath) const;
     // The texts of the controls of the window with this title, as Windows gives them.
     QString windowTexts(const QString &title) const;
+    // The visible window with this title as Windows has it, frame included, and its monitor's
+    // work area; empty where there is no such window.
+    std::pair<QRect, QRect> windowFrame(const QString &title) const;
     // The window with this title that the window manager manages, shown or minimised.
     WindowId managedWindow(const QString &title, WindowId ownedBy = 0) const;
     WindowId waitForWindow(const QString &title, WindowId ownedBy = 0) const;
@@ -237,6 +243,19 @@ QString tst_WindowsProgram::windowTexts(const QString &title) const
         runInPrefix({requiredVariable("MORVALEN_WINDOW_TEXTS"), title}).output);
 }
 
+std::pair<QRect, QRect> tst_WindowsProgram::windowFrame(const QString &title) const
+{
+    const WineRun run = runInPrefix({requiredVariable("MORVALEN_WINDOW_FRAME"), title});
+    const QList<QByteArray> numbers = run.output.simplified().split(' ');
+    if (run.exitCode != 0 || numbers.size() != 8)
+        return {};
+    const auto rect = [&](int first) {
+        return QRect(numbers[first].toInt(), numbers[first + 1].toInt(), numbers[first + 2].toInt(),
+                     numbers[first + 3].toInt());
+    };
+    return {rect(0), rect(4)};
+}
+
 WindowId tst_WindowsProgram::managedWindow(const QString &title, WindowId ownedBy) const
 {
     for (const WindowId window : display->clientWindows()) {
@@ -305,6 +324,75 @@ void tst_WindowsProgram::mainWindowAndResults()
     display->requestClose(reopened);
     QTRY_COMPARE_WITH_TIMEOUT(display->activeWindow(), mainWindow, timeoutMs);
 
+    closeMainWindowAndExpectExitCodeZero(wine, mainWindow);
+}
+
+void tst_WindowsProgram::windowsPlacedByTheirWholeFrame_data()
+{
+    QTest::addColumn<int>("dotsPerInch");
+    // How many pixels a place may miss by where the frame is not a whole number of Qt's pixels.
+    QTest::addColumn<int>("slack");
+
+    QTest::newRow("96 dpi") << 96 << 0;
+    QTest::newRow("144 dpi, the main window fitted to the work area") << 144 << 1;
+    QTest::newRow("192 dpi, both windows fitted to the work area") << 192 << 1;
+}
+
+// Beside a taskbar, at each density, the main window opens centred on the work area to the pixel
+// by the whole frame Windows gives it, and wholly inside the work area; Results, opened over a
+// main window taken to the work area's bottom-right corner, is pulled inside it to the pixel.
+void tst_WindowsProgram::windowsPlacedByTheirWholeFrame()
+{
+    QFETCH(int, dotsPerInch);
+    QFETCH(int, slack);
+    QCOMPARE(
+        runInPrefix({u"reg"_s, u"add"_s, u"HKCU\\Control Panel\\Desktop"_s, u"/v"_s, u"LogPixels"_s,
+                     u"/t"_s, u"REG_DWORD"_s, u"/d"_s, QString::number(dotsPerInch), u"/f"_s})
+            .exitCode,
+        0);
+    QVERIFY(waitForPrefix());
+    Panel taskbar;
+    QVERIFY(taskbar.open(server->displayName(), Panel::Bottom, 40));
+    QTRY_COMPARE_WITH_TIMEOUT(display->workArea(), QRect(0, 0, 1280, 984), timeoutMs);
+
+    ProgramProcess wine;
+    wine.setProcessEnvironment(wineEnvironment());
+    wine.start(u"wine"_s, {requiredVariable("MORVALEN_EXE")});
+    const WindowId mainWindow = waitForWindow(u"Morvalen"_s);
+    QVERIFY(mainWindow);
+    // Windows takes its work area from the taskbar's strip, as the window manager does.
+    const QRect workArea = display->workArea();
+    QTRY_COMPARE_WITH_TIMEOUT(windowFrame(u"Morvalen"_s).second, workArea, timeoutMs);
+    // Placed by the frame the window is shown with, which the window may take a moment to have.
+    const auto frameOf = [&](const QString &title) { return windowFrame(title).first; };
+    const auto within = [&](QPoint place, QPoint wanted) {
+        const QPoint miss = place - wanted;
+        return qAbs(miss.x()) <= slack && qAbs(miss.y()) <= slack;
+    };
+    QRect frame;
+    QTRY_VERIFY2_WITH_TIMEOUT(
+        within((frame = frameOf(u"Morvalen"_s)).topLeft(), centredPlace(frame.size(), workArea)),
+        qPrintable(u"the main window is at %1,%2, centred at %3,%4"_s.arg(frame.x())
+                       .arg(frame.y())
+                       .arg(centredPlace(frame.size(), workArea).x())
+                       .arg(centredPlace(frame.size(), workArea).y())),
+        paintTimeoutMs);
+    QVERIFY2(workArea.contains(frame),
+             qPrintable(u"the main window reaches %1,%2"_s.arg(frame.right()).arg(frame.bottom())));
+
+    display->moveWindow(mainWindow, workArea.bottomRight() - QPoint(300, 200));
+    QTRY_VERIFY_WITH_TIMEOUT(frameOf(u"Morvalen"_s).topLeft() != frame.topLeft(), paintTimeoutMs);
+    QVERIFY(typeInto(*display, mainWindow, u"Return"_s, timeoutMs));
+    QVERIFY(waitForWindow(u"Results"_s, mainWindow));
+    QRect results;
+    QTRY_VERIFY2_WITH_TIMEOUT(
+        workArea.contains(results = frameOf(u"Results"_s))
+            && within(results.bottomRight(), workArea.bottomRight()),
+        qPrintable(u"Results reaches %1,%2"_s.arg(results.right()).arg(results.bottom())),
+        paintTimeoutMs);
+
+    display->requestClose(managedWindow(u"Results"_s, mainWindow));
+    QTRY_COMPARE_WITH_TIMEOUT(display->activeWindow(), mainWindow, timeoutMs);
     closeMainWindowAndExpectExitCodeZero(wine, mainWindow);
 }
 
