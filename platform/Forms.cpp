@@ -2,68 +2,21 @@
 
 #include "Controls.h"
 #include "ErrorReports.h"
+#include "NativeWindow.h"
 #include "Placement.h"
 #include "System.h"
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QCursor>
 #include <QEventLoop>
 #include <QPointer>
-#include <QScreen>
-#include <QTimer>
 #include <QWindow>
 #include <algorithm>
 #include <cmath>
-#include <optional>
 #include <stdexcept>
 #include <utility>
 
 namespace {
-
-// How often a fit put off while a pointer button is held looks again, and for how long at most.
-constexpr int pointerPollMs = 100;
-constexpr qint64 longestPutOffMs = 30000;
-// How long a window's first showing waits for the window manager to tell the frame it asked for.
-// One that does not answer, or answers later, has the window placed again once it is framed.
-constexpr int frameAnswerMs = 100;
-
-// Every monitor of the desktop: each screen, or the monitors it spans where the system gives Qt
-// several as one.
-QList<QRect> monitorAreas()
-{
-    QList<QRect> areas;
-    for (const QScreen *screen : QGuiApplication::screens()) {
-        const QList<QRect> monitors = monitorsOf(screen);
-        if (monitors.isEmpty())
-            areas.append(screen->geometry());
-        else
-            areas.append(monitors);
-    }
-    return areas;
-}
-
-// Where the screen spans several monitors, the one that monitorFor picks for a window with that
-// place, or with none yet.
-std::optional<QRect> monitorOf(const QScreen *screen, const std::optional<QRect> &window)
-{
-    const QList<QRect> monitors = monitorsOf(screen);
-    if (monitors.isEmpty())
-        return std::nullopt;
-    return monitors[monitorFor(window, window ? QPoint() : QCursor::pos(), monitors)];
-}
-
-QRect workAreaFor(const QScreen *screen, const std::optional<QRect> &window)
-{
-    return workAreaOf(screen, monitorOf(screen, window));
-}
-
-// The window with the frame it is placed by.
-QRect framedGeometry(const QWidget *window)
-{
-    const std::optional<QMargins> frame = frameOf(window->windowHandle());
-    return frame ? window->geometry().marginsAdded(*frame) : window->frameGeometry();
-}
 
 Qt::Alignment labelAlignment(TAlignment alignment)
 {
@@ -107,13 +60,9 @@ TForm::TForm(QWidget *owner)
               owner ? Qt::Dialog | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint
                     : Qt::Window)
 {
-    frameAnswerDue.setSingleShot(true);
-    frameAnswerDue.setInterval(frameAnswerMs);
-    connect(&frameAnswerDue, &QTimer::timeout, this, &TForm::showAnswered);
-    fitWhenLetGo.setSingleShot(true);
-    fitWhenLetGo.setInterval(pointerPollMs);
-    connect(&fitWhenLetGo, &QTimer::timeout, this, &TForm::fitScreen);
 }
+
+TForm::~TForm() = default;
 
 void TForm::loadDefinition(const TFormDefinition &formDefinition)
 {
@@ -121,7 +70,6 @@ void TForm::loadDefinition(const TFormDefinition &formDefinition)
     setObjectName(definition.Name);
     setWindowTitle(definition.Caption);
     setBackgroundRole(colorRole(definition.Color));
-    position = definition.Position;
     if (definition.AutoSize)
         setWindowFlags(fixedSizeWindowFlags(windowFlags()));
     textHeight = textLineHeight(toQFont(definition.Font));
@@ -150,7 +98,12 @@ void TForm::loadDefinition(const TFormDefinition &formDefinition)
     }
     orderTabStops(std::move(focusableControls));
     sizeToDefinition(scale);
-    sizeAtFullScale = size();
+    fullScaleSize = size();
+}
+
+QSize TForm::sizeAtFullScale() const
+{
+    return fullScaleSize;
 }
 
 void TForm::layOut(double layoutScale)
@@ -333,8 +286,8 @@ void TForm::Show()
 
 TModalResult TForm::ShowModal()
 {
-    // Asked again before it is on the screen, as a window manager that has fallen behind keeps
-    // it off (showWhenAnswered) and its owner takes a second click, it is the one showing already.
+    // Asked again before it is on the screen, as a system that is not ready for it keeps it off
+    // (TNativeWindow::show) and its owner takes a second click, it is the one showing already.
     if (modalLoop)
         return mrNone;
     const QPointer<QWidget> activeBefore = QApplication::activeWindow();
@@ -355,222 +308,6 @@ TModalResult TForm::ShowModal()
     hide();
     returnActivation(this, activeBefore);
     return modalResult;
-}
-
-QMargins TForm::frameBeforeShowing() const
-{
-    // Before it is framed, a window's frame is the one the window manager has told (answering
-    // askForFrameExtents), else best guessed from its owner's, without a wait. A wrong guess is
-    // mended once the frame is there.
-    if (const std::optional<QMargins> own = frameOf(windowHandle()); own && !own->isNull())
-        return *own;
-    if (const QWidget *owner = parentWidget(); owner && owner->windowHandle()) {
-        if (const std::optional<QMargins> owners = frameOf(owner->windowHandle()))
-            return *owners;
-    }
-    return {};
-}
-
-QRect TForm::openingWorkArea(const QMargins &frame) const
-{
-    const QWidget *owner = parentWidget() ? parentWidget()->window() : nullptr;
-    if (position == poMainFormCenter && owner)
-        return workAreaFor(owner->screen(), framedGeometry(owner));
-    if (position == poScreenCenter || position == poMainFormCenter)
-        return workAreaFor(QGuiApplication::primaryScreen(), std::nullopt);
-    return currentWorkArea(frame);
-}
-
-std::optional<QRect> TForm::currentMonitor(const QMargins &frame) const
-{
-    const QRect outer(geometry().topLeft() - QPoint(frame.left(), frame.top()),
-                      size().grownBy(frame));
-    return monitorOf(windowHandle()->screen(), outer);
-}
-
-QRect TForm::currentWorkArea(const QMargins &frame) const
-{
-    return workAreaOf(windowHandle()->screen(), currentMonitor(frame));
-}
-
-void TForm::placeForShowing(const QMargins &frame, bool firstShowing, const QRect &workArea)
-{
-    // A window of fixed size is placed at that size, whatever size the window manager gave it
-    // as it mapped it (jwm maximises some).
-    const QSize client = definition.AutoSize ? minimumSize() : size();
-    const QSize outer = client.grownBy(frame);
-    const QWidget *owner = parentWidget() ? parentWidget()->window() : nullptr;
-    const QPoint frameOffset(frame.left(), frame.top());
-    QPoint place = geometry().topLeft() - frameOffset;
-    if (position == poScreenCenter || (position == poMainFormCenter && !owner)) {
-        place = screenCenterPlace(workArea, outer, desktopArea(monitorAreas()));
-    } else if (position == poMainFormCenter) {
-        place = firstShowing ? mainFormCenterPlace(framedGeometry(owner), outer, monitorAreas())
-                             : keptPlace(QRect(lastClientPlace - frameOffset, outer),
-                                         framedGeometry(owner), monitorAreas());
-        // Wholly on the main window's monitor, clear of its panels.
-        place = insideWorkArea(QRect(place, outer), workArea);
-    }
-    // Placed by its client area, which means the same to every window manager.
-    setGeometry(QRect(place + frameOffset, client));
-    // Where it was left, to the device pixel, which its device-independent place may miss.
-    if (!firstShowing && lastDevicePlace && place + frameOffset == lastClientPlace)
-        moveClientInDevicePixels(windowHandle(), *lastDevicePlace);
-}
-
-bool TForm::fitWorkArea(const QMargins &frame, const QRect &workArea)
-{
-    const double ratio = windowHandle()->screen()->devicePixelRatio();
-    const double scale =
-        fittingLayoutScale(sizeAtFullScale, ratio, frame * ratio, workArea.size() * ratio);
-    if (scale == layoutScale)
-        return false;
-    layoutScale = scale;
-    layOut(scale);
-    return true;
-}
-
-void TForm::cutToWorkArea(const QMargins &frame, const QRect &workArea)
-{
-    // Some window managers (icewm) push a window taller than the work area up until its
-    // bottom fits, its title bar under a panel at the top: the window is cut to fit instead,
-    // and clips its layout, as it does when the user makes it smaller.
-    if (definition.AutoSize)
-        return;
-    const QSize cut = size().boundedTo(workArea.size().shrunkBy(frame));
-    if (cut != size())
-        resize(cut);
-}
-
-void TForm::followScreen(QScreen *screen)
-{
-    for (const QMetaObject::Connection &connection : screenConnections)
-        disconnect(connection);
-    screenConnections.clear();
-    // Taken to another screen, the window is no longer where it was placed for showing: it is
-    // fitted where it is, whatever frame it was placed with.
-    placedByAssumedFrame.reset();
-    // Qt takes in the screen's new geometry or ratio after telling of the change, and keeps the
-    // window's size in device pixels meanwhile: the window is fitted once it has all of it. A new
-    // ratio, from new dots per inch, changes the screen's geometry in device-independent pixels.
-    const auto fitLater = [this] { QTimer::singleShot(0, this, &TForm::fitScreen); };
-    screenConnections = {
-        connect(screen, &QScreen::geometryChanged, this, fitLater),
-        connect(screen, &QScreen::availableGeometryChanged, this, fitLater),
-    };
-    fitLater();
-}
-
-void TForm::fitScreen()
-{
-    // A maximised window fills its screen, and the window manager gives it its size.
-    if (!windowHandle()->isExposed()
-        || (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)))
-        return;
-    // Taken to another monitor by a drag, the window is fitted once the user lets go of it: some
-    // window managers (xfwm4) drop what it asks for until then. A button held down much longer
-    // than a drag takes does not keep it from being fitted.
-    if (isPointerButtonHeld()) {
-        if (!fitPutOff.isValid())
-            fitPutOff.start();
-        if (!fitPutOff.hasExpired(longestPutOffMs)) {
-            fitWhenLetGo.start();
-            return;
-        }
-    }
-    fitPutOff.invalidate();
-    // A window keeps the fit and the place it was shown with until the window manager has told
-    // its frame.
-    const std::optional<QMargins> knownFrame = frameOf(windowHandle());
-    if (!knownFrame)
-        return;
-    const QMargins frame = *knownFrame;
-    const std::optional<QRect> monitor = currentMonitor(frame);
-    fittedMonitor = monitor.value_or(QRect());
-    const QRect workArea = workAreaOf(windowHandle()->screen(), monitor);
-    const bool rescaled = fitWorkArea(frame, workArea);
-    // On a screen of another ratio, Qt keeps the window's device pixels, not its size. On the
-    // same one, the window keeps the size the window manager gave it: a tiling one (i3) does not
-    // answer a request for another.
-    const qreal ratio = windowHandle()->devicePixelRatio();
-    if (!rescaled && std::exchange(fittedRatio, ratio) != ratio) {
-        layOut(layoutScale);
-        // Its size in device-independent pixels may be the same at both ratios, and Qt then
-        // keeps the native window as it was: the native window is given it again, with the size
-        // hints that Qt writes for it made exact before the window manager reads them.
-        const TWindowManagerHold hold(windowHandle());
-        windowHandle()->resize(size());
-        keepSizeHintsExact(windowHandle());
-    }
-    cutToWorkArea(frame, workArea);
-    // Placed by a frame only assumed, and wrongly: placed again as it was shown, with the real one,
-    // in the work area it was placed in.
-    if (const std::optional<bool> firstShowing = std::exchange(placedByAssumedFrame, std::nullopt);
-        firstShowing && (rescaled || frame != assumedFrame)) {
-        placeForShowing(frame, *firstShowing, workArea);
-        return;
-    }
-    const QPoint frameOffset(frame.left(), frame.top());
-    const QRect outer(geometry().topLeft() - frameOffset, size().grownBy(frame));
-    const QPoint place = insideWorkArea(outer, workArea);
-    if (place != outer.topLeft())
-        setGeometry(QRect(place + frameOffset, size()));
-}
-
-void TForm::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    if (event->spontaneous())
-        return;
-    if (!shownBefore || position == poMainFormCenter) {
-        fittedRatio = windowHandle()->devicePixelRatio();
-        const QRect workArea = openingWorkArea(assumedFrame);
-        fitWorkArea(assumedFrame, workArea);
-        cutToWorkArea(assumedFrame, workArea);
-        placeForShowing(assumedFrame, !shownBefore, workArea);
-        placedByAssumedFrame = !shownBefore;
-        // Fitted again once the window manager has framed it, at its first expose or, for some
-        // (fluxbox), only as it announces the frame.
-        windowHandle()->installEventFilter(this);
-    }
-    // An owned window is the main window's; the window manager forgets this with every hiding.
-    if (parentWidget())
-        keepOffTaskbar(windowHandle());
-    shownBefore = true;
-}
-
-void TForm::hideEvent(QHideEvent *event)
-{
-    QWidget::hideEvent(event);
-    // Kept as the window goes, while it is still framed: once a window manager lets the window
-    // go, it may leave the client area where the frame was, metacity does, and Qt then takes
-    // that for the window's place.
-    if (!event->spontaneous())
-        lastClientPlace = geometry().topLeft();
-}
-
-bool TForm::eventFilter(QObject *watched, QEvent *event)
-{
-    // The window is exposed once Qt has taken the event in.
-    if (watched == windowHandle() && event->type() == QEvent::Expose) {
-        windowHandle()->removeEventFilter(this);
-        QMetaObject::invokeMethod(this, &TForm::fitScreen, Qt::QueuedConnection);
-    }
-    return QWidget::eventFilter(watched, event);
-}
-
-void TForm::moveEvent(QMoveEvent *event)
-{
-    QWidget::moveEvent(event);
-    // Where one screen spans several monitors, a window taken to another monitor stays on its
-    // screen: it is fitted to that monitor as a window taken to another screen is to that screen,
-    // once it is placed for showing.
-    if (fittedMonitor.isNull() || placedByAssumedFrame || !isVisible())
-        return;
-    const std::optional<QRect> monitor =
-        currentMonitor(frameOf(windowHandle()).value_or(QMargins()));
-    if (monitor && *monitor != fittedMonitor)
-        QTimer::singleShot(0, this, &TForm::fitScreen);
 }
 
 void TForm::resizeEvent(QResizeEvent *event)
@@ -594,94 +331,63 @@ void TForm::closeEvent(QCloseEvent *event)
 
 void TForm::setVisible(bool visible)
 {
+    if (!visible && native) {
+        native->hide([this] { QWidget::setVisible(false); });
+        return;
+    }
     if (!visible || isVisible()) {
-        if (!visible)
-            showWhenAnswered = false;
-        if (!visible && isVisible())
-            lastDevicePlace = clientPlaceInDevicePixels(windowHandle());
         QWidget::setVisible(visible);
         return;
     }
     prepareNativeWindow();
-    // Hidden a moment ago, the window may still be held by a window manager that has fallen
-    // behind: it is shown once let go of (nativeEvent), however long that takes, as what Qt
-    // writes and asks for as it shows the window is for a window let go of. Shown first, it is
-    // shown once the window manager has told the frame it asked for, to be placed with it, or
-    // once the window manager has had a while to answer.
-    showWhenAnswered = (shownBefore && isHeldByWindowManager(windowHandle()))
-        || (frameAnswerDue.isActive() && !frameOf(windowHandle()));
-    if (showWhenAnswered)
-        return;
-    if (!shownBefore || position == poMainFormCenter) {
-        // An owned window opens on its owner's screen, at that screen's scale.
-        if (const QWidget *owner = parentWidget())
-            windowHandle()->setScreen(owner->window()->screen());
-        // Asked of the window manager before it is held.
-        assumedFrame = frameBeforeShowing();
-    }
-    // Qt writes the window's size hints as it maps it, with a resize step at scales such as
-    // 150 %: the window manager reads them once they are exact.
-    const TWindowManagerHold hold(windowHandle());
+    native->show([this] { showNow(); });
+}
+
+void TForm::showNow()
+{
     QWidget::setVisible(true);
-    keepSizeHintsExact(windowHandle());
-}
-
-bool TForm::nativeEvent(const QByteArray &eventType, void *message, qintptr *result)
-{
-    // A busy program can take in its window's mapping after the user has minimised the window.
-    // Qt is not told of it: it would make a modal window active as it takes the mapping in, and
-    // so restore it. It is told of the mapping that comes when the window is restored.
-    if (isUndoneMapping(eventType, message))
-        return true;
-    if (definition.AutoSize && keepFixedSize(windowHandle(), eventType, message, result))
-        return true;
-    if (showWhenAnswered
-        && (isHoldChange(eventType, message) || isFrameExtentsChange(eventType, message)))
-        QMetaObject::invokeMethod(this, &TForm::showAnswered, Qt::QueuedConnection);
-    if (isSizeHintsChange(eventType, message))
-        keepSizeHintsExact(windowHandle());
-    // Qt takes the new frame in once this event is handled.
-    if (isFrameExtentsChange(eventType, message))
-        QMetaObject::invokeMethod(this, &TForm::fitScreen, Qt::QueuedConnection);
-    // Qt drops what a person does to a window that a modal window holds up: a click, a key, a
-    // request to close it. The user is shown what holds it up instead: the modal window comes
-    // forward, restored if it was minimised, asking for attention.
-    QWidget *modal = QApplication::activeModalWidget();
-    if (modal && modal != this && isTurnToWindow(eventType, message)) {
-        QApplication::alert(modal);
-        modal->setWindowState(modal->windowState() & ~Qt::WindowMinimized);
-        modal->raise();
-        modal->activateWindow();
-    }
-    return QWidget::nativeEvent(eventType, message, result);
-}
-
-void TForm::showAnswered()
-{
-    if (!std::exchange(showWhenAnswered, false))
-        return;
-    // Put off again where the answer is not the one awaited.
-    show();
-    if (isVisible() && modalLoop) {
+    // Shown after ShowModal returned to its loop, it comes forward as ShowModal brings it.
+    if (modalLoop) {
         raise();
         activateWindow();
     }
 }
 
+bool TForm::nativeEvent(const QByteArray &eventType, void *message, qintptr *result)
+{
+    if (native && native->handle(eventType, message, result))
+        return true;
+    return QWidget::nativeEvent(eventType, message, result);
+}
+
+void TForm::bringModalForward()
+{
+    // Qt drops what a person does to a window that a modal window holds up: a click, a key, a
+    // request to close it. The user is shown what holds it up instead: the modal window comes
+    // forward, restored if it was minimised, asking for attention.
+    QWidget *modal = QApplication::activeModalWidget();
+    if (modal && modal != this) {
+        QApplication::alert(modal);
+        modal->setWindowState(modal->windowState() & ~Qt::WindowMinimized);
+        modal->raise();
+        modal->activateWindow();
+    }
+}
+
 void TForm::prepareNativeWindow()
 {
-    if (nativeWindowPrepared)
+    if (native)
         return;
     create();
-    // A window of its own is placed with the frame it will have (frameBeforeShowing): asked for
-    // now, the window manager answers while the window is prepared and its controls made.
-    if (!parentWidget() && askForFrameExtents(windowHandle()))
-        frameAnswerDue.start();
-    // The native window keeps the icon for the window's life.
-    setApplicationIcon(windowHandle());
-    connect(windowHandle(), &QWindow::screenChanged, this, &TForm::followScreen);
-    followScreen(windowHandle()->screen());
-    nativeWindowPrepared = true;
+    native = TNativeWindow::create(this);
+    connect(native.get(), &TNativeWindow::turnedTo, this, &TForm::bringModalForward);
+    // An owned window is placed by its owner, whose native window is made first.
+    auto *owner = qobject_cast<TForm *>(parentWidget() ? parentWidget()->window() : nullptr);
+    if (owner)
+        owner->prepareNativeWindow();
+    TFitLayout &layout = *this;
+    fit = std::make_unique<TScreenFit>(this, *native, layout, definition.Position,
+                                       owner ? owner->fit.get() : nullptr);
 }
 
 void TForm::paintEvent(QPaintEvent *event)

@@ -1,145 +1,17 @@
-// All that the system the program runs on must give it. Each system's folder, linux/ and
-// windows/, implements every declaration here, in the files named beside each group; nothing
-// else in the program depends on the system. The rules that use these are above, in plain
-// functions: OutOfMemory, Session, ShowState, StartUpMessages, Fonts and Forms.
+// All that the system the program runs on must give it, besides what a window needs from it
+// (NativeWindow.h). Each system's folder, linux/ and windows/, implements every declaration
+// here, in the files named beside each group; nothing else in the program depends on the
+// system. The rules that use these are above, in plain functions: OutOfMemory, Session,
+// ShowState, StartUpMessages and Fonts.
 #pragma once
 
 #include "Session.h"
 
-#include <QByteArray>
 #include <QList>
-#include <QMargins>
 #include <QPalette>
-#include <QPoint>
-#include <QRect>
 #include <QString>
-#include <Qt>
 #include <cstddef>
 #include <optional>
-
-class QScreen;
-class QWindow;
-
-// The window manager (WindowManager.cpp)
-
-// Whether a native event is a person turning to its window: a click or a key in it, its
-// restoring from minimised, or a request to close it (the window manager's WM_DELETE_WINDOW,
-// sent for the close box, the window menu and Alt+F4). Not the window manager giving it the
-// focus, which it does on its own when another window is minimised.
-bool isTurnToWindow(const QByteArray &eventType, const void *message);
-
-// Whether a native event tells of the window's mapping when the window is no longer mapped:
-// the window manager has minimised it since, before the program took the mapping in.
-bool isUndoneMapping(const QByteArray &eventType, const void *message);
-
-// Gives the window manager the window's icon as the application icon's images, each at its own
-// size (_NET_WM_ICON), from which it takes the size it shows. Qt would give it the images
-// resampled at a device pixel ratio above 1, and convert each of them twice for every window it
-// makes.
-void setApplicationIcon(QWindow *window);
-
-// Keeps the window, which is not shown yet, off the taskbar and the pager
-// (_NET_WM_STATE_SKIP_TASKBAR and _SKIP_PAGER): the window manager drops a window's states
-// whenever it is hidden, so this is done for every showing.
-void keepOffTaskbar(QWindow *window);
-
-// Whether the window manager still holds the window, which the program has hidden: it has not
-// yet let go of it by removing its WM_STATE or setting it to withdrawn. A window shown again
-// while the window manager holds it is dropped by some (icewm) as they let go of it: unmapped,
-// while Qt takes it for shown and a modal one keeps every key from its owner.
-bool isHeldByWindowManager(QWindow *window);
-
-// Whether a native event tells that the window manager has taken the window in or let go of it
-// (a change to its WM_STATE), after which isHeldByWindowManager may answer otherwise.
-bool isHoldChange(const QByteArray &eventType, const void *message);
-
-// Asks the window manager for the frame it will give the window, which is not shown yet
-// (_NET_REQUEST_FRAME_EXTENTS), without waiting for the answer: the window manager answers
-// while the program goes on preparing the window, and frameOf then finds it. Whether it was
-// asked: only a window manager that offers the request answers it.
-bool askForFrameExtents(QWindow *window);
-
-// The frame the window manager gives the window, in device-independent pixels, once it has told
-// it (on X, _NET_FRAME_EXTENTS, set as it frames the window or answers askForFrameExtents);
-// none until then. Before it is told, Qt guesses the frame from the window the client was put
-// in, which may not have its size yet: kwin's is 1x1 for a moment.
-std::optional<QMargins> frameOf(QWindow *window);
-
-// Makes the size hints that Qt gave the window manager exact at any scale: no resize step, and
-// the minimum size as the base size, so that a window of fixed size gets that size to the
-// pixel. At a scale such as 150 %, Qt asks for sizes in steps of 2 device pixels from a base of
-// -2, and window managers then size a window of fixed size a pixel off, or maximise it. Done
-// after each time Qt writes them; whether they needed it.
-bool keepSizeHintsExact(QWindow *window);
-
-// Keeps the window manager from reading or changing the program's windows while it lives (on
-// X11, a grab of the display), so that what Qt writes for the window as it maps it can be put
-// right before the window manager acts on it: only at a scale other than 100 %, where Qt writes
-// a resize step (keepSizeHintsExact) that some window managers (jwm) take for a window to make
-// full-screen. Never held while waiting for the window manager.
-class TWindowManagerHold
-{
-public:
-    explicit TWindowManagerHold(const QWindow *window);
-    ~TWindowManagerHold();
-    TWindowManagerHold(const TWindowManagerHold &) = delete;
-    TWindowManagerHold &operator=(const TWindowManagerHold &) = delete;
-
-private:
-    bool held = false;
-};
-
-// Where the window's client area is on the screen, in device pixels, as the window manager
-// left it: at scales such as 150 %, a place that no device-independent one gives. None where
-// the system does not say.
-std::optional<QPoint> clientPlaceInDevicePixels(QWindow *window);
-
-// Asks for the window's client area at a place in device pixels, as
-// clientPlaceInDevicePixels gave it.
-void moveClientInDevicePixels(QWindow *window, QPoint place);
-
-// Whether a native event tells that the window manager has set the window's frame
-// (_NET_FRAME_EXTENTS).
-bool isFrameExtentsChange(const QByteArray &eventType, const void *message);
-
-// Whether a native event tells that the window's size hints were written (by Qt, as it does
-// whenever the window's geometry or limits change).
-bool isSizeHintsChange(const QByteArray &eventType, const void *message);
-
-// Whether a pointer button is held anywhere on the desktop, as while the user drags a window by
-// its title bar or a border. Some window managers (xfwm4) drop what a window asks for its size
-// and place while the user moves or sizes it. On Windows never: it takes them then.
-bool isPointerButtonHeld();
-
-// The frame's boxes for a window whose client area keeps one size: on Windows all of them, the
-// maximise box too, as keepFixedSize answers it; on X all but the maximise box, as window
-// managers do not maximise a window of fixed size and the box would do nothing.
-Qt::WindowFlags fixedSizeWindowFlags(Qt::WindowFlags flags);
-
-// Keeps a window of fixed size at its size through whatever asks its frame to change (a border
-// or corner dragged, a resize, a maximise), as keptFrame (FixedSize) says, where the system asks
-// the window itself: on Windows, by its messages; true where the message is answered in full.
-// On X the window manager keeps the size the window's size hints give it.
-bool keepFixedSize(QWindow *window, const QByteArray &eventType, void *message, qintptr *result);
-
-// The part of the screen that the desktop's panels leave to windows, in its device-independent
-// pixels; where the screen spans several monitors (monitorsOf), the part of the monitor given.
-// On an X11 desktop of several monitors, Qt gives the whole monitor, and the window manager
-// publishes one work area for all of them together, which a panel along the foot of a shorter
-// monitor cuts short on every other; the work area is then the one the window manager
-// publishes for each monitor (_GTK_WORKAREAS_D<n>), else the monitor less the struts of the
-// dock windows over it.
-QRect workAreaOf(const QScreen *screen, const std::optional<QRect> &monitor = std::nullopt);
-
-// The monitors that a screen spans, in its device-independent pixels, where the system gives Qt
-// several monitors as one screen: an X server with Xinerama but without RandR, from which Qt
-// takes a single screen as wide as all of them together. Empty where the screen is one monitor,
-// and on Windows, which gives Qt each monitor.
-QList<QRect> monitorsOf(const QScreen *screen);
-
-// The show command the process was started with, by Windows' numbers (TShowCommand);
-// swShowNormal where the desktop gives none.
-int startShowCommand();
 
 // The desktop's fonts (DesktopFonts.cpp)
 
@@ -181,6 +53,10 @@ std::optional<QPalette> visualStylePalette(const QPalette &scheme);
 // Shows the program's last words where its user sees them besides standard error, which a
 // windowed program on Windows does not have: there in a box, on Linux nowhere else.
 void showLastWords(const char *text);
+
+// The show command the process was started with, by Windows' numbers (TShowCommand);
+// swShowNormal where the desktop gives none.
+int startShowCommand();
 
 // The stack that each new thread reserves.
 std::size_t threadStackSize();

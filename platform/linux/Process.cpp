@@ -3,6 +3,7 @@
 #include "System.h"
 
 #include "OutOfMemory.h"
+#include "ShowState.h"
 
 #include <malloc.h>
 #include <pthread.h>
@@ -75,4 +76,10 @@ bool dataAvailable(std::size_t bytes)
 {
     // Writable and private, the probe counts as data too.
     return canMap(bytes, PROT_READ | PROT_WRITE);
+}
+
+int startShowCommand()
+{
+    // An X desktop starts its programs in no particular state.
+    return swShowNormal;
 }

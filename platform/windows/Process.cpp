@@ -71,3 +71,11 @@ bool dataAvailable(std::size_t bytes)
 {
     return canAllocate(bytes, MEM_RESERVE | MEM_COMMIT);
 }
+
+int startShowCommand()
+{
+    STARTUPINFOW startUp{};
+    startUp.cb = sizeof startUp;
+    GetStartupInfoW(&startUp);
+    return (startUp.dwFlags & STARTF_USESHOWWINDOW) ? startUp.wShowWindow : SW_SHOWNORMAL;
+}

@@ -1,13 +1,14 @@
-// What the program says to an X11 window manager and hears from it, over Qt's own connection to
-// the X server.
-#include "System.h"
+// A window on an X desktop: what the program says to the X11 window manager and hears from it,
+// over Qt's own connection to the X server.
+#include "NativeWindow.h"
 
 #include "ApplicationIcon.h"
 #include "Placement.h"
-#include "ShowState.h"
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTimer>
+#include <QWidget>
 #include <QWindow>
 #include <QtEndian>
 #include <algorithm>
@@ -343,13 +344,12 @@ uint8_t xEventKind(const QByteArray &eventType, const void *message)
     return static_cast<const xcb_generic_event_t *>(message)->response_type & ~sentByAnotherClient;
 }
 
-} // namespace
-
-bool isTurnToWindow(const QByteArray &eventType, const void *message)
+// Whether a native event is a person turning to its window: a click or a key in it, its
+// restoring from minimised, or a request to close it (the window manager's WM_DELETE_WINDOW,
+// sent for the close box, the window menu and Alt+F4). Not the window manager giving it the
+// focus, which it does on its own when another window is minimised.
+bool isTurnToWindow(xcb_connection_t *connection, const QByteArray &eventType, const void *message)
 {
-    xcb_connection_t *connection = x11Connection();
-    if (!connection)
-        return false;
     switch (xEventKind(eventType, message)) {
     case XCB_KEY_PRESS:
     case XCB_BUTTON_PRESS:
@@ -384,10 +384,11 @@ bool isTurnToWindow(const QByteArray &eventType, const void *message)
     }
 }
 
-bool isUndoneMapping(const QByteArray &eventType, const void *message)
+// Whether a native event tells of the window's mapping when the window is no longer mapped: the
+// window manager has minimised it since, before the program took the mapping in.
+bool isUndoneMapping(xcb_connection_t *connection, const QByteArray &eventType, const void *message)
 {
-    xcb_connection_t *connection = x11Connection();
-    if (!connection || xEventKind(eventType, message) != XCB_MAP_NOTIFY)
+    if (xEventKind(eventType, message) != XCB_MAP_NOTIFY)
         return false;
     const auto *mapping = static_cast<const xcb_map_notify_event_t *>(message);
     // Window managers unmap the windows they minimise.
@@ -398,83 +399,17 @@ bool isUndoneMapping(const QByteArray &eventType, const void *message)
     return unmapped;
 }
 
-void setApplicationIcon(QWindow *window)
+// The property that a native event tells was changed or removed; none for other events.
+std::optional<xcb_property_notify_event_t> propertyChange(const QByteArray &eventType,
+                                                          const void *message)
 {
-    xcb_connection_t *connection = x11Connection();
-    if (!connection || !window)
-        return;
-    static const xcb_atom_t icon = internedAtom(connection, "_NET_WM_ICON");
-    const std::vector<quint32> numbers = netWmIcon(applicationIconImages());
-    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, xcb_window_t(window->winId()), icon,
-                        XCB_ATOM_CARDINAL, 32, uint32_t(numbers.size()), numbers.data());
+    if (xEventKind(eventType, message) != XCB_PROPERTY_NOTIFY)
+        return std::nullopt;
+    return *static_cast<const xcb_property_notify_event_t *>(message);
 }
 
-int startShowCommand()
+bool isPointerButtonHeld(xcb_connection_t *connection)
 {
-    // An X desktop starts its programs in no particular state.
-    return swShowNormal;
-}
-
-void keepOffTaskbar(QWindow *window)
-{
-    xcb_connection_t *connection = x11Connection();
-    if (!connection || !window)
-        return;
-    static const xcb_atom_t state = internedAtom(connection, "_NET_WM_STATE");
-    static const xcb_atom_t skipped[] = {internedAtom(connection, "_NET_WM_STATE_SKIP_TASKBAR"),
-                                         internedAtom(connection, "_NET_WM_STATE_SKIP_PAGER")};
-    // An unmapped window sets its states itself. Qt keeps those it finds as it adds its own.
-    const auto id = xcb_window_t(window->winId());
-    std::vector<xcb_atom_t> states =
-        propertyValues(connection, askForProperty(connection, id, state, XCB_ATOM_ATOM));
-    for (const xcb_atom_t atom : skipped) {
-        if (std::find(states.begin(), states.end(), atom) == states.end())
-            states.push_back(atom);
-    }
-    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, state, XCB_ATOM_ATOM, 32,
-                        uint32_t(states.size()), states.data());
-}
-
-Qt::WindowFlags fixedSizeWindowFlags(Qt::WindowFlags flags)
-{
-    return flags & ~Qt::WindowMaximizeButtonHint;
-}
-
-bool keepFixedSize(QWindow *, const QByteArray &, void *, qintptr *)
-{
-    return false;
-}
-
-QRect workAreaOf(const QScreen *screen, const std::optional<QRect> &monitor)
-{
-    const QRect whole = monitor.value_or(screen->availableGeometry());
-    xcb_connection_t *connection = x11Connection();
-    if (!connection)
-        return whole;
-    // The monitor in the X server's pixels: Qt keeps the screen's top-left corner where the
-    // server has it, and multiplies the rest by the screen's ratio.
-    const QRect geometry = monitor.value_or(screen->geometry());
-    const QPoint origin = screen->geometry().topLeft();
-    const double ratio = screen->devicePixelRatio();
-    const QRect onServer(
-        origin + (geometry.topLeft() - origin) * ratio,
-        QSize(qRound(geometry.width() * ratio), qRound(geometry.height() * ratio)));
-    // One monitor's work area is the desktop's. Qt rounds it to the nearest device-independent
-    // pixel, which at a ratio such as 125 % can take in part of a panel: it is rounded inwards
-    // here.
-    const bool oneMonitor = QGuiApplication::screens().size() < 2 && !monitor;
-    const QRect area = oneMonitor ? desktopWorkAreaOnServer(connection) & onServer
-                                  : monitorWorkAreaOnServer(connection, onServer);
-    if (area.isEmpty())
-        return whole;
-    return deviceIndependentArea(area, screen);
-}
-
-bool isPointerButtonHeld()
-{
-    xcb_connection_t *connection = x11Connection();
-    if (!connection)
-        return false;
     xcb_query_pointer_reply_t *reply = xcb_query_pointer_reply(
         connection, xcb_query_pointer(connection, rootWindow(connection)), nullptr);
     constexpr uint16_t buttons = XCB_KEY_BUT_MASK_BUTTON_1 | XCB_KEY_BUT_MASK_BUTTON_2
@@ -484,49 +419,135 @@ bool isPointerButtonHeld()
     return held;
 }
 
-QList<QRect> monitorsOf(const QScreen *screen)
+// Keeps the window manager from reading or changing the program's windows while it lives (a
+// grab of the X server), so that what Qt writes for a window as it maps it can be put right
+// before the window manager acts on it: only at a scale other than 100 %, where Qt writes a
+// resize step (keepSizeHintsExact) that some window managers take for a window to make
+// full-screen. Never held while waiting for the window manager.
+class TWindowManagerHold
 {
-    xcb_connection_t *connection = x11Connection();
-    // Where the server has RandR, Qt makes a screen of each of its monitors, and Xinerama's heads
-    // are RandR's outputs, which a monitor may join.
-    static xcb_extension_t randr{"RANDR", 0};
-    if (!connection || hasExtension(connection, &randr))
-        return {};
-    // Without RandR the heads are the server's for its life: asked for once.
-    static const QList<QRect> heads = xineramaHeads(connection);
-    if (heads.size() < 2)
-        return {};
-    QList<QRect> monitors;
-    for (const QRect &head : heads)
-        monitors.append(deviceIndependentArea(head, screen));
-    return monitors;
+public:
+    TWindowManagerHold(xcb_connection_t *connection, const QWindow *window)
+        : connection(window->devicePixelRatio() != 1 ? connection : nullptr)
+    {
+        if (this->connection)
+            xcb_grab_server(this->connection);
+    }
+    ~TWindowManagerHold()
+    {
+        if (connection) {
+            xcb_ungrab_server(connection);
+            xcb_flush(connection);
+        }
+    }
+    TWindowManagerHold(const TWindowManagerHold &) = delete;
+    TWindowManagerHold &operator=(const TWindowManagerHold &) = delete;
+
+private:
+    xcb_connection_t *connection;
+};
+
+// A window on an X desktop, over Qt's own connection to the X server.
+class TX11Window final : public TNativeWindow
+{
+public:
+    TX11Window(QWidget *window, xcb_connection_t *connection);
+
+    std::optional<QMargins> frame() const override;
+    bool show(const std::function<void()> &show) override;
+    void hide(const std::function<void()> &hide) override;
+    void placeClient(const QRect &geometry) override;
+    void resizeClient(const QSize &size) override;
+    bool takesPlacementNow() const override;
+    QRect workArea(const QScreen *screen, const std::optional<QRect> &monitor) const override;
+    QList<QRect> monitors(const QScreen *screen) const override;
+    bool handle(const QByteArray &eventType, void *message, qintptr *result) override;
+
+private:
+    xcb_window_t id() const;
+    // Gives the window manager the window's icon as the application icon's images, each at its
+    // own size (_NET_WM_ICON), from which it takes the size it shows. Qt would give it the images
+    // resampled at a device pixel ratio above 1, and convert each of them twice for every window
+    // it makes.
+    void setApplicationIcon();
+    // Asks the window manager for the frame it will give the window (_NET_REQUEST_FRAME_EXTENTS),
+    // without waiting for the answer, which comes while the program goes on preparing the
+    // window. Whether it was asked: only a window manager that offers the request answers it.
+    bool askForFrame();
+    // Whether the window manager still holds the window, which the program has hidden: it has
+    // not yet let go of it by removing its WM_STATE or setting it to withdrawn. A window shown
+    // again while the window manager holds it is dropped by some as they let go of it: unmapped,
+    // while Qt takes it for shown and a modal one keeps every key from its owner.
+    bool isHeldByWindowManager() const;
+    // Keeps the window, which is not shown yet, off the taskbar and the pager
+    // (_NET_WM_STATE_SKIP_TASKBAR and _SKIP_PAGER): the window manager drops a window's states
+    // whenever it is hidden, so this is done for every showing.
+    void keepOffTaskbar();
+    // Makes the size hints that Qt gave the window manager exact at any scale: no resize step,
+    // and the minimum size as the base size, so that a window of fixed size gets that size to
+    // the pixel. At a scale such as 150 %, Qt asks for sizes in steps of 2 device pixels from a
+    // base of -2, and window managers then size a window of fixed size a pixel off, or maximise
+    // it. Done after each time Qt writes them.
+    void keepSizeHintsExact();
+    // Where the client area is on the screen, in device pixels, as the window manager left it:
+    // at scales such as 150 %, a place that no device-independent one gives.
+    std::optional<QPoint> clientPlaceInDevicePixels() const;
+    // Shows the window put off, unless it is still not ready.
+    void showPutOff();
+
+    QWidget *window;
+    xcb_connection_t *connection;
+    bool shownBefore = false;
+    // The showing put off until the window manager lets go of the window or tells its frame.
+    std::function<void()> putOffShow;
+    // Running while the window manager may still tell the frame asked for: a window's first
+    // showing waits that long for it. One that does not answer, or answers later, has the window
+    // placed again once it is framed.
+    QTimer frameAnswerDue;
+    // Where the client area was when the window was last hidden, and the same in device pixels.
+    QPoint hiddenAt;
+    std::optional<QPoint> hiddenAtDevicePixels;
+};
+
+constexpr int frameAnswerMs = 100;
+
+TX11Window::TX11Window(QWidget *window, xcb_connection_t *connection)
+    : window(window),
+      connection(connection)
+{
+    frameAnswerDue.setSingleShot(true);
+    frameAnswerDue.setInterval(frameAnswerMs);
+    connect(&frameAnswerDue, &QTimer::timeout, this, &TX11Window::showPutOff);
+    // The native window keeps the icon for the window's life.
+    setApplicationIcon();
+    // A window of its own is placed with the frame it will have: asked for now, the window
+    // manager answers while the window is prepared and its controls made.
+    if (!window->parentWidget() && askForFrame())
+        frameAnswerDue.start();
 }
 
-bool isHeldByWindowManager(QWindow *window)
+xcb_window_t TX11Window::id() const
 {
-    xcb_connection_t *connection = x11Connection();
-    if (!connection || !window)
-        return false;
-    static const xcb_atom_t state = internedAtom(connection, "WM_STATE");
-    // WM_STATE holds the state, then the icon window.
-    constexpr quint32 withdrawnState = 0;
-    const std::vector<quint32> values = propertyValues(
-        connection, askForProperty(connection, xcb_window_t(window->winId()), state, state));
-    return !values.empty() && values[0] != withdrawnState;
+    return xcb_window_t(window->winId());
 }
 
-bool askForFrameExtents(QWindow *window)
+void TX11Window::setApplicationIcon()
 {
-    xcb_connection_t *connection = x11Connection();
-    if (!connection || !window)
-        return false;
+    static const xcb_atom_t icon = internedAtom(connection, "_NET_WM_ICON");
+    const std::vector<quint32> numbers = netWmIcon(applicationIconImages());
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id(), icon, XCB_ATOM_CARDINAL, 32,
+                        uint32_t(numbers.size()), numbers.data());
+}
+
+bool TX11Window::askForFrame()
+{
     static const xcb_atom_t request = internedAtom(connection, "_NET_REQUEST_FRAME_EXTENTS");
     if (!windowManagerSupports(connection, request))
         return false;
     xcb_client_message_event_t message{};
     message.response_type = XCB_CLIENT_MESSAGE;
     message.format = 32;
-    message.window = xcb_window_t(window->winId());
+    message.window = id();
     message.type = request;
     xcb_send_event(connection, false, rootWindow(connection),
                    XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
@@ -535,42 +556,107 @@ bool askForFrameExtents(QWindow *window)
     return true;
 }
 
-std::optional<QMargins> frameOf(QWindow *window)
+std::optional<QMargins> TX11Window::frame() const
 {
-    xcb_connection_t *connection = x11Connection();
-    if (!connection || !window)
-        return std::nullopt;
+    QWindow *native = window->windowHandle();
     static const xcb_atom_t extents = internedAtom(connection, "_NET_FRAME_EXTENTS");
     // One that never tells the frame leaves Qt to find it from the window the client is in.
     if (!windowManagerSupports(connection, extents))
-        return window->frameMargins();
-    const std::vector<quint32> sides = propertyValues(
-        connection,
-        askForProperty(connection, xcb_window_t(window->winId()), extents, XCB_ATOM_CARDINAL));
+        return native->frameMargins();
+    const std::vector<quint32> sides =
+        propertyValues(connection, askForProperty(connection, id(), extents, XCB_ATOM_CARDINAL));
     // Left, right, top, bottom.
     if (sides.size() != 4)
         return std::nullopt;
     const QMargins told = QMargins(int(sides[0]), int(sides[2]), int(sides[1]), int(sides[3]))
-        / window->devicePixelRatio();
+        / native->devicePixelRatio();
     // Taken once Qt has taken in the event that tells of it, so that it comes in order with what
-    // the window manager did before telling it (fluxbox places the window after telling its
-    // frame, and drops what the window asks for meanwhile).
-    if (window->frameMargins() != told)
+    // the window manager did before telling it: some place the window after telling its frame,
+    // and drop what the window asks for meanwhile. Before that, Qt guesses the frame from the
+    // window the client was put in, which may not have its size yet.
+    if (native->frameMargins() != told)
         return std::nullopt;
     return told;
 }
 
-bool keepSizeHintsExact(QWindow *window)
+bool TX11Window::isHeldByWindowManager() const
 {
-    xcb_connection_t *connection = x11Connection();
-    if (!connection || !window)
+    static const xcb_atom_t state = internedAtom(connection, "WM_STATE");
+    // WM_STATE holds the state, then the icon window.
+    constexpr quint32 withdrawnState = 0;
+    const std::vector<quint32> values =
+        propertyValues(connection, askForProperty(connection, id(), state, state));
+    return !values.empty() && values[0] != withdrawnState;
+}
+
+bool TX11Window::show(const std::function<void()> &show)
+{
+    // Hidden a moment ago, the window may still be held by a window manager that has fallen
+    // behind: it is shown once let go of, however long that takes, as what Qt writes and asks
+    // for as it shows the window is for a window let go of. Shown first, it is shown once the
+    // window manager has told the frame it asked for, to be placed with it, or once the window
+    // manager has had a while to answer.
+    if ((shownBefore && isHeldByWindowManager()) || (frameAnswerDue.isActive() && !frame())) {
+        putOffShow = show;
         return false;
-    const auto id = xcb_window_t(window->winId());
+    }
+    putOffShow = nullptr;
+    // An owned window is the main window's; the window manager forgets this with every hiding.
+    if (window->parentWidget())
+        keepOffTaskbar();
+    // Qt writes the window's size hints as it maps it, with a resize step at scales such as
+    // 150 %: the window manager reads them once they are exact.
+    {
+        const TWindowManagerHold hold(connection, window->windowHandle());
+        show();
+        keepSizeHintsExact();
+    }
+    shownBefore = true;
+    return true;
+}
+
+void TX11Window::showPutOff()
+{
+    if (const std::function<void()> show = std::exchange(putOffShow, nullptr))
+        this->show(show);
+}
+
+void TX11Window::hide(const std::function<void()> &hide)
+{
+    putOffShow = nullptr;
+    // Kept as the window goes, while it is still framed: once a window manager lets the window
+    // go, it may leave the client area where the frame was, and Qt then takes that for the
+    // window's place.
+    if (window->isVisible()) {
+        hiddenAt = window->geometry().topLeft();
+        hiddenAtDevicePixels = clientPlaceInDevicePixels();
+    }
+    hide();
+}
+
+void TX11Window::keepOffTaskbar()
+{
+    static const xcb_atom_t state = internedAtom(connection, "_NET_WM_STATE");
+    static const xcb_atom_t skipped[] = {internedAtom(connection, "_NET_WM_STATE_SKIP_TASKBAR"),
+                                         internedAtom(connection, "_NET_WM_STATE_SKIP_PAGER")};
+    // An unmapped window sets its states itself. Qt keeps those it finds as it adds its own.
+    std::vector<xcb_atom_t> states =
+        propertyValues(connection, askForProperty(connection, id(), state, XCB_ATOM_ATOM));
+    for (const xcb_atom_t atom : skipped) {
+        if (std::find(states.begin(), states.end(), atom) == states.end())
+            states.push_back(atom);
+    }
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id(), state, XCB_ATOM_ATOM, 32,
+                        uint32_t(states.size()), states.data());
+}
+
+void TX11Window::keepSizeHintsExact()
+{
     std::vector<quint32> hints = propertyValues(
         connection,
-        askForProperty(connection, id, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS));
+        askForProperty(connection, id(), XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS));
     if (hints.size() < SizeHints::count)
-        return false;
+        return;
     std::vector<quint32> exact = hints;
     exact[SizeHints::flags] &= ~quint32(SizeHints::resizeStepGiven);
     exact[SizeHints::widthStep] = exact[SizeHints::heightStep] = 0;
@@ -583,22 +669,16 @@ bool keepSizeHintsExact(QWindow *window)
         exact[SizeHints::baseWidth] = exact[SizeHints::baseHeight] = 0;
     }
     if (exact == hints)
-        return false;
-    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_NORMAL_HINTS,
+        return;
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id(), XCB_ATOM_WM_NORMAL_HINTS,
                         XCB_ATOM_WM_SIZE_HINTS, 32, uint32_t(exact.size()), exact.data());
     xcb_flush(connection);
-    return true;
 }
 
-std::optional<QPoint> clientPlaceInDevicePixels(QWindow *window)
+std::optional<QPoint> TX11Window::clientPlaceInDevicePixels() const
 {
-    xcb_connection_t *connection = x11Connection();
-    if (!connection || !window)
-        return std::nullopt;
     xcb_translate_coordinates_reply_t *reply = xcb_translate_coordinates_reply(
-        connection,
-        xcb_translate_coordinates(connection, xcb_window_t(window->winId()), rootWindow(connection),
-                                  0, 0),
+        connection, xcb_translate_coordinates(connection, id(), rootWindow(connection), 0, 0),
         nullptr);
     if (!reply)
         return std::nullopt;
@@ -607,66 +687,111 @@ std::optional<QPoint> clientPlaceInDevicePixels(QWindow *window)
     return place;
 }
 
-void moveClientInDevicePixels(QWindow *window, QPoint place)
+void TX11Window::placeClient(const QRect &geometry)
 {
-    xcb_connection_t *connection = x11Connection();
-    if (!connection || !window)
+    window->setGeometry(geometry);
+    if (!hiddenAtDevicePixels || geometry.topLeft() != hiddenAt)
         return;
-    const std::array<quint32, 2> values{quint32(place.x()), quint32(place.y())};
-    xcb_configure_window(connection, xcb_window_t(window->winId()),
-                         XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, values.data());
+    const std::array<quint32, 2> values{quint32(hiddenAtDevicePixels->x()),
+                                        quint32(hiddenAtDevicePixels->y())};
+    xcb_configure_window(connection, id(), XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y,
+                         values.data());
     xcb_flush(connection);
 }
 
-namespace {
-
-// The property that a native event tells was given a new value; none for other events.
-xcb_atom_t changedProperty(const QByteArray &eventType, const void *message)
+void TX11Window::resizeClient(const QSize &size)
 {
-    if (xEventKind(eventType, message) != XCB_PROPERTY_NOTIFY)
-        return XCB_ATOM_NONE;
-    const auto *change = static_cast<const xcb_property_notify_event_t *>(message);
-    return change->state == XCB_PROPERTY_NEW_VALUE ? change->atom : xcb_atom_t(XCB_ATOM_NONE);
+    // The size hints that Qt writes for it are made exact before the window manager reads them.
+    const TWindowManagerHold hold(connection, window->windowHandle());
+    window->windowHandle()->resize(size);
+    keepSizeHintsExact();
+}
+
+bool TX11Window::takesPlacementNow() const
+{
+    // Some window managers drop what a window asks for its size and place while the user moves
+    // or sizes it, which they do while a pointer button is held.
+    return !isPointerButtonHeld(connection);
+}
+
+QRect TX11Window::workArea(const QScreen *screen, const std::optional<QRect> &monitor) const
+{
+    // The monitor in the X server's pixels: Qt keeps the screen's top-left corner where the
+    // server has it, and multiplies the rest by the screen's ratio.
+    const QRect geometry = monitor.value_or(screen->geometry());
+    const QPoint origin = screen->geometry().topLeft();
+    const double ratio = screen->devicePixelRatio();
+    const QRect onServer(
+        origin + (geometry.topLeft() - origin) * ratio,
+        QSize(qRound(geometry.width() * ratio), qRound(geometry.height() * ratio)));
+    // One monitor's work area is the desktop's. Qt rounds it to the nearest device-independent
+    // pixel, which at a ratio such as 125 % can take in part of a panel: it is rounded inwards
+    // here. On a desktop of several monitors, Qt gives the whole monitor, and the window manager
+    // publishes one work area for all of them together, which a panel along the foot of a
+    // shorter monitor cuts short on every other: the monitor's own is taken instead.
+    const bool oneMonitor = QGuiApplication::screens().size() < 2 && !monitor;
+    const QRect area = oneMonitor ? desktopWorkAreaOnServer(connection) & onServer
+                                  : monitorWorkAreaOnServer(connection, onServer);
+    if (area.isEmpty())
+        return monitor.value_or(screen->availableGeometry());
+    return deviceIndependentArea(area, screen);
+}
+
+QList<QRect> TX11Window::monitors(const QScreen *screen) const
+{
+    // Where the server has RandR, Qt makes a screen of each of its monitors, and Xinerama's heads
+    // are RandR's outputs, which a monitor may join. Without it, Qt takes one screen as wide as
+    // all of Xinerama's heads together. The heads are the server's for its life: asked for once.
+    static xcb_extension_t randr{"RANDR", 0};
+    static const QList<QRect> heads =
+        hasExtension(connection, &randr) ? QList<QRect>() : xineramaHeads(connection);
+    if (heads.size() < 2)
+        return {screen->geometry()};
+    QList<QRect> monitors;
+    for (const QRect &head : heads)
+        monitors.append(deviceIndependentArea(head, screen));
+    return monitors;
+}
+
+bool TX11Window::handle(const QByteArray &eventType, void *message, qintptr *)
+{
+    // A busy program can take in its window's mapping after the user has minimised the window.
+    // Qt is not told of it: it would make a modal window active as it takes the mapping in, and
+    // so restore it. It is told of the mapping that comes when the window is restored.
+    if (isUndoneMapping(connection, eventType, message))
+        return true;
+    if (const std::optional<xcb_property_notify_event_t> change =
+            propertyChange(eventType, message)) {
+        static const xcb_atom_t extents = internedAtom(connection, "_NET_FRAME_EXTENTS");
+        static const xcb_atom_t state = internedAtom(connection, "WM_STATE");
+        const bool newValue = change->state == XCB_PROPERTY_NEW_VALUE;
+        const bool frameTold = newValue && change->atom == extents;
+        // WM_STATE is removed or set to withdrawn as the window manager lets go.
+        if (putOffShow && (frameTold || change->atom == state))
+            QMetaObject::invokeMethod(this, &TX11Window::showPutOff, Qt::QueuedConnection);
+        // Qt writes them whenever the window's geometry or limits change.
+        if (newValue && change->atom == XCB_ATOM_WM_NORMAL_HINTS)
+            keepSizeHintsExact();
+        // Qt takes the new frame in once this event is handled.
+        if (frameTold)
+            QMetaObject::invokeMethod(this, &TNativeWindow::frameChanged, Qt::QueuedConnection);
+    }
+    if (isTurnToWindow(connection, eventType, message))
+        emit turnedTo();
+    return false;
 }
 
 } // namespace
 
-bool isFrameExtentsChange(const QByteArray &eventType, const void *message)
+std::unique_ptr<TNativeWindow> desktopNativeWindow(QWidget *window)
 {
-    const xcb_atom_t property = changedProperty(eventType, message);
-    if (property == XCB_ATOM_NONE)
-        return false;
-    static const xcb_atom_t extents = internedAtom(x11Connection(), "_NET_FRAME_EXTENTS");
-    return property == extents;
-}
-
-bool isHoldChange(const QByteArray &eventType, const void *message)
-{
-    if (xEventKind(eventType, message) != XCB_PROPERTY_NOTIFY)
-        return false;
-    static const xcb_atom_t state = internedAtom(x11Connection(), "WM_STATE");
-    // Removed or set to withdrawn as the window manager lets go.
-    return static_cast<const xcb_property_notify_event_t *>(message)->atom == state;
-}
-
-bool isSizeHintsChange(const QByteArray &eventType, const void *message)
-{
-    return changedProperty(eventType, message) == XCB_ATOM_WM_NORMAL_HINTS;
-}
-
-TWindowManagerHold::TWindowManagerHold(const QWindow *window)
-{
-    // At 100 % Qt writes size hints with no resize step.
     xcb_connection_t *connection = x11Connection();
-    held = connection && window && window->devicePixelRatio() != 1;
-    if (held)
-        xcb_grab_server(connection);
+    if (!connection)
+        return nullptr;
+    return std::make_unique<TX11Window>(window, connection);
 }
 
-TWindowManagerHold::~TWindowManagerHold()
+Qt::WindowFlags fixedSizeWindowFlags(Qt::WindowFlags flags)
 {
-    if (xcb_connection_t *connection = x11Connection(); connection && held) {
-        xcb_ungrab_server(connection);
-        xcb_flush(connection);
-    }
+    return flags & ~Qt::WindowMaximizeButtonHint;
 }
