@@ -41,33 +41,6 @@ QPoint keptPlace(const QRect &lastPlace, const QRect &mainForm, const QList<QRec
 // than the work area keeps its top-left corner, and so its title bar, inside it.
 QPoint insideWorkArea(const QRect &window, const QRect &workArea);
 
-// What a dock window keeps of the desktop for itself, as its _NET_WM_STRUT_PARTIAL says: how far
-// in from each of the desktop's edges, and the first and last pixel of that edge it keeps.
-struct TStrut
-{
-    int left = 0, right = 0, top = 0, bottom = 0;
-    int leftStartY = 0, leftEndY = 0, rightStartY = 0, rightEndY = 0;
-    int topStartX = 0, topEndX = 0, bottomStartX = 0, bottomEndX = 0;
-};
-
-// The strut of a panel that keeps its strip of the monitor without asking for one (jwm's tray,
-// which jwm keeps windows clear of by itself): along the monitor's edge nearer to the panel,
-// top or bottom where the panel is wider than high, else left or right, as a panel asking for
-// its strip would give it. None for a panel off the monitor.
-TStrut strutOfPanel(const QRect &panel, const QRect &monitor, const QSize &desktop);
-
-// The strut of a window that asks for whole edges of the desktop (_NET_WM_STRUT), these margins:
-// strips along the whole of each edge. A window that lies off every strip it asks for has
-// counted them from the edges of its own monitor, as icewm's taskbar does along the foot of a
-// head shorter than the desktop: its strut is then the one its place gives (strutOfPanel).
-TStrut strutOfWholeEdges(const QMargins &edges, const QRect &window, const QRect &monitor,
-                         const QSize &desktop);
-
-// A monitor's work area on a desktop of this size: the monitor less every strip the struts keep
-// that overlaps it, each taken off from the edge it is kept along; the whole monitor where the
-// strips would leave nothing.
-QRect monitorWorkArea(const QRect &monitor, const QSize &desktop, const QList<TStrut> &struts);
-
 // With fewer device pixels for each designed pixel, three quarters of their size at 96 dots per
 // inch, a window's texts would no longer be legible.
 constexpr double minimumDevicePixelsPerPixel = 0.75;

@@ -4,6 +4,7 @@
 
 #include "ApplicationIcon.h"
 #include "Placement.h"
+#include "Struts.h"
 
 #include <QGuiApplication>
 #include <QScreen>
