@@ -74,8 +74,8 @@ void TForm::loadDefinition(const TFormDefinition &formDefinition)
         setWindowFlags(fixedSizeWindowFlags(windowFlags()));
     textHeight = textLineHeight(toQFont(definition.Font));
     const TDesignScale scale(textHeight);
-    // A window of its own asks the window manager for its frame before its controls are made,
-    // so that the answer has come by the time it is shown; its native window is made at its size.
+    // A window of its own asks its system for its frame before its controls are made, so that
+    // the answer has come by the time it is shown; its native window is made at its size.
     if (!parentWidget()) {
         sizeToDefinition(scale);
         prepareNativeWindow();
@@ -346,7 +346,8 @@ void TForm::setVisible(bool visible)
 void TForm::showNow()
 {
     QWidget::setVisible(true);
-    // Shown after ShowModal returned to its loop, it comes forward as ShowModal brings it.
+    // Shown once its system was ready, with ShowModal already in its loop, it comes forward as
+    // ShowModal brings it.
     if (modalLoop) {
         raise();
         activateWindow();

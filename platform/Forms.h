@@ -1,4 +1,5 @@
-// A top-level window built from its definition, with its placement rules and modal display.
+// A top-level window built from its definition, with its modal display; its place and fit on
+// its screen are its TScreenFit's, what it needs from its system its TNativeWindow's.
 #pragma once
 
 #include "FormDefinition.h"

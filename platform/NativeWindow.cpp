@@ -21,11 +21,7 @@ public:
         // Nothing tells one: the window keeps the fit and the place it was shown with.
         return std::nullopt;
     }
-    bool show(const std::function<void()> &show) override
-    {
-        show();
-        return true;
-    }
+    void show(const std::function<void()> &show) override { show(); }
     void hide(const std::function<void()> &hide) override { hide(); }
     void placeClient(const QRect &geometry) override { window->setGeometry(geometry); }
     void resizeClient(const QSize &size) override { window->windowHandle()->resize(size); }

@@ -30,8 +30,8 @@ public:
 
     // Shows the window by calling show, at once or, where the system is not ready for the
     // window yet, as soon as it is: a window manager that has not yet let go of the window since
-    // it was last hidden, or has not yet told the frame asked for. Whether it was shown at once.
-    virtual bool show(const std::function<void()> &show) = 0;
+    // it was last hidden, or has not yet told the frame asked for.
+    virtual void show(const std::function<void()> &show) = 0;
 
     // Hides the window by calling hide, and drops a showing put off.
     virtual void hide(const std::function<void()> &hide) = 0;

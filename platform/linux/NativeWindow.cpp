@@ -455,7 +455,7 @@ public:
     TX11Window(QWidget *window, xcb_connection_t *connection);
 
     std::optional<QMargins> frame() const override;
-    bool show(const std::function<void()> &show) override;
+    void show(const std::function<void()> &show) override;
     void hide(const std::function<void()> &hide) override;
     void placeClient(const QRect &geometry) override;
     void resizeClient(const QSize &size) override;
@@ -590,7 +590,7 @@ bool TX11Window::isHeldByWindowManager() const
     return !values.empty() && values[0] != withdrawnState;
 }
 
-bool TX11Window::show(const std::function<void()> &show)
+void TX11Window::show(const std::function<void()> &show)
 {
     // Hidden a moment ago, the window may still be held by a window manager that has fallen
     // behind: it is shown once let go of, however long that takes, as what Qt writes and asks
@@ -599,7 +599,7 @@ bool TX11Window::show(const std::function<void()> &show)
     // manager has had a while to answer.
     if ((shownBefore && isHeldByWindowManager()) || (frameAnswerDue.isActive() && !frame())) {
         putOffShow = show;
-        return false;
+        return;
     }
     putOffShow = nullptr;
     // An owned window is the main window's; the window manager forgets this with every hiding.
@@ -613,7 +613,6 @@ bool TX11Window::show(const std::function<void()> &show)
         keepSizeHintsExact();
     }
     shownBefore = true;
-    return true;
 }
 
 void TX11Window::showPutOff()

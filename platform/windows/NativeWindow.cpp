@@ -21,7 +21,7 @@ public:
     }
 
     std::optional<QMargins> frame() const override;
-    bool show(const std::function<void()> &show) override;
+    void show(const std::function<void()> &show) override;
     void hide(const std::function<void()> &hide) override;
     void placeClient(const QRect &geometry) override;
     void resizeClient(const QSize &size) override;
@@ -51,12 +51,11 @@ std::optional<QMargins> TWin32Window::frame() const
                     pixels(frame.bottom));
 }
 
-bool TWin32Window::show(const std::function<void()> &show)
+void TWin32Window::show(const std::function<void()> &show)
 {
     // Windows shows a hidden window again at once, whatever it was doing with it; it gives no
     // taskbar button to a window that another one owns, as the main window owns every other.
     show();
-    return true;
 }
 
 void TWin32Window::hide(const std::function<void()> &hide)

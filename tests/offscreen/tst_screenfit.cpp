@@ -39,11 +39,7 @@ public:
     void setTakesPlacement(bool takes) { takes_ = takes; }
 
     std::optional<QMargins> frame() const override { return told_; }
-    bool show(const std::function<void()> &show) override
-    {
-        show();
-        return true;
-    }
+    void show(const std::function<void()> &show) override { show(); }
     void hide(const std::function<void()> &hide) override { hide(); }
     void placeClient(const QRect &geometry) override { window->setGeometry(geometry); }
     void resizeClient(const QSize &size) override { window->resize(size); }
