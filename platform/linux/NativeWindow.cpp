@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <sys/uio.h>
 #include <vector>
 #include <xcb/xcb.h>
@@ -24,13 +25,72 @@
 
 namespace {
 
+// RandR, whose presence decides how monitors are found; asked for ahead (askAhead).
+xcb_extension_t randrExtension{"RANDR", 0};
+
+// The atoms the program's windows use before their first paint and after, and RandR's presence:
+// all asked for at once as the first of them is needed, so that the program waits once for the
+// lot, not once for each.
+constexpr std::array knownAtomNames{"_NET_SUPPORTED",
+                                    "_NET_REQUEST_FRAME_EXTENTS",
+                                    "_NET_FRAME_EXTENTS",
+                                    "_NET_WM_ICON",
+                                    "WM_STATE",
+                                    "_NET_CURRENT_DESKTOP",
+                                    "_NET_WORKAREA",
+                                    "_NET_CLIENT_LIST",
+                                    "_NET_WM_STRUT_PARTIAL",
+                                    "_NET_WM_STRUT",
+                                    "_NET_WM_WINDOW_TYPE",
+                                    "_NET_WM_WINDOW_TYPE_DOCK",
+                                    "_NET_WM_STATE",
+                                    "_NET_WM_STATE_SKIP_TASKBAR",
+                                    "_NET_WM_STATE_SKIP_PAGER",
+                                    "WM_PROTOCOLS",
+                                    "WM_DELETE_WINDOW"};
+
+struct AskedAhead
+{
+    std::array<xcb_intern_atom_cookie_t, knownAtomNames.size()> cookies;
+    std::array<std::optional<xcb_atom_t>, knownAtomNames.size()> atoms;
+};
+
+AskedAhead &askAhead(xcb_connection_t *connection)
+{
+    static AskedAhead asked = [connection] {
+        AskedAhead ahead;
+        for (std::size_t i = 0; i < knownAtomNames.size(); ++i)
+            ahead.cookies[i] = xcb_intern_atom(
+                connection, false, uint16_t(std::strlen(knownAtomNames[i])), knownAtomNames[i]);
+        xcb_prefetch_extension_data(connection, &randrExtension);
+        return ahead;
+    }();
+    return asked;
+}
+
+// Atoms are the X server's, the same for the program's life.
 xcb_atom_t internedAtom(xcb_connection_t *connection, const char *name)
 {
-    const xcb_intern_atom_cookie_t cookie =
-        xcb_intern_atom(connection, false, uint16_t(std::strlen(name)), name);
+    const auto known =
+        std::find_if(knownAtomNames.begin(), knownAtomNames.end(),
+                     [name](const char *knownName) { return std::strcmp(knownName, name) == 0; });
+    std::optional<xcb_atom_t> *kept = nullptr;
+    xcb_intern_atom_cookie_t cookie;
+    if (known != knownAtomNames.end()) {
+        AskedAhead &asked = askAhead(connection);
+        const auto index = std::size_t(known - knownAtomNames.begin());
+        kept = &asked.atoms[index];
+        if (*kept)
+            return **kept;
+        cookie = asked.cookies[index];
+    } else {
+        cookie = xcb_intern_atom(connection, false, uint16_t(std::strlen(name)), name);
+    }
     xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(connection, cookie, nullptr);
     const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
     std::free(reply);
+    if (kept)
+        *kept = atom;
     return atom;
 }
 
@@ -742,9 +802,8 @@ QList<QRect> TX11Window::monitors(const QScreen *screen) const
     // Where the server has RandR, Qt makes a screen of each of its monitors, and Xinerama's heads
     // are RandR's outputs, which a monitor may join. Without it, Qt takes one screen as wide as
     // all of Xinerama's heads together. The heads are the server's for its life: asked for once.
-    static xcb_extension_t randr{"RANDR", 0};
     static const QList<QRect> heads =
-        hasExtension(connection, &randr) ? QList<QRect>() : xineramaHeads(connection);
+        hasExtension(connection, &randrExtension) ? QList<QRect>() : xineramaHeads(connection);
     if (heads.size() < 2)
         return {screen->geometry()};
     QList<QRect> monitors;
