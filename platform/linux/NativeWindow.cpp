@@ -621,11 +621,15 @@ std::optional<QMargins> TX11Window::frame() const
 {
     QWindow *native = window->windowHandle();
     static const xcb_atom_t extents = internedAtom(connection, "_NET_FRAME_EXTENTS");
+    // Asked for before the window manager's features, so that one wait answers both.
+    const xcb_get_property_cookie_t sidesAsked =
+        askForProperty(connection, id(), extents, XCB_ATOM_CARDINAL);
     // One that never tells the frame leaves Qt to find it from the window the client is in.
-    if (!windowManagerSupports(connection, extents))
+    if (!windowManagerSupports(connection, extents)) {
+        xcb_discard_reply(connection, sidesAsked.sequence);
         return native->frameMargins();
-    const std::vector<quint32> sides =
-        propertyValues(connection, askForProperty(connection, id(), extents, XCB_ATOM_CARDINAL));
+    }
+    const std::vector<quint32> sides = propertyValues(connection, sidesAsked);
     // Left, right, top, bottom.
     if (sides.size() != 4)
         return std::nullopt;
