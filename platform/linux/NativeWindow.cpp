@@ -445,13 +445,19 @@ bool isTurnToWindow(xcb_connection_t *connection, const QByteArray &eventType, c
     }
 }
 
-// Whether a native event tells of the window's mapping when the window is no longer mapped: the
-// window manager has minimised it since, before the program took the mapping in.
+// Whether a native event tells of a modal window's mapping when the window is no longer mapped:
+// the window manager has minimised it since, before the program took the mapping in. Qt makes a
+// modal window active as it takes its mapping in, which would restore it.
 bool isUndoneMapping(xcb_connection_t *connection, const QByteArray &eventType, const void *message)
 {
     if (xEventKind(eventType, message) != XCB_MAP_NOTIFY)
         return false;
     const auto *mapping = static_cast<const xcb_map_notify_event_t *>(message);
+    // Only a modal window is made active as Qt takes its mapping in; any other's is taken in as
+    // it comes, without a wait.
+    const QWindow *modal = QGuiApplication::modalWindow();
+    if (!modal || !modal->handle() || xcb_window_t(modal->winId()) != mapping->window)
+        return false;
     // Window managers unmap the windows they minimise.
     xcb_get_window_attributes_reply_t *attributes = xcb_get_window_attributes_reply(
         connection, xcb_get_window_attributes(connection, mapping->window), nullptr);
