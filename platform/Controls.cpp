@@ -14,6 +14,7 @@
 #include <QScopedValueRollback>
 #include <QStyleOptionComboBox>
 #include <QTextLayout>
+#include <cmath>
 #include <limits>
 
 namespace {
@@ -82,9 +83,39 @@ void TLabel::resizeEvent(QResizeEvent *event)
         layOutText();
 }
 
+void TLabel::showEvent(QShowEvent *event)
+{
+    QLabel::showEvent(event);
+    // Drawn while the window manager maps the window, after the window has been handed to it:
+    // the first paint then only copies the glyphs.
+    QMetaObject::invokeMethod(this, &TLabel::prepareGlyphs, Qt::QueuedConnection);
+}
+
+void TLabel::prepareGlyphs()
+{
+    if (!isVisible())
+        return;
+    // Qt keeps a glyph by its place to a fraction of a device pixel: the text is drawn at that
+    // fraction of the label's place in its window, into a picture of one pixel, where none of it
+    // shows.
+    const qreal ratio = devicePixelRatioF();
+    QImage unseen(1, 1, QImage::Format_RGB32);
+    unseen.setDevicePixelRatio(ratio);
+    const QPointF place = QPointF(mapTo(window(), QPoint(0, 0))) * ratio;
+    QPainter painter(&unseen);
+    painter.translate(QPointF(place.x() - std::floor(place.x()), place.y() - std::floor(place.y()))
+                      / ratio);
+    drawText(painter);
+}
+
 void TLabel::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
+    drawText(painter);
+}
+
+void TLabel::drawText(QPainter &painter) const
+{
     painter.setPen(palette().color(foregroundRole()));
     const qreal lineWidth = textLayout.lineCount() ? textLayout.lineAt(0).naturalTextWidth() : 0;
     // A single line is centred by hand: only wrapped lines have a width to centre in.

@@ -29,6 +29,7 @@ public:
 protected:
     void changeEvent(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:
@@ -36,6 +37,10 @@ private:
     // kept for painting until the font or the width the text wraps in changes.
     void layOutText();
     void adjustSizeToText();
+    void drawText(QPainter &painter) const;
+    // Draws the text once where it is not seen, so that Qt has its glyphs, which it keeps for
+    // every later paint, before the first paint.
+    void prepareGlyphs();
 
     QTextLayout textLayout;
     int lineHeight = 0;
