@@ -36,8 +36,9 @@ public:
     // Hides the window by calling hide, and drops a showing put off.
     virtual void hide(const std::function<void()> &hide) = 0;
 
-    // Puts the client area at this place and size; where it is the place the window was last
-    // hidden at, to the device pixel it had then, which a device-independent place may miss.
+    // Puts the client area at this place and size, whatever size the system last told the
+    // window; where it is the place the window was last hidden at, to the device pixel it had
+    // then, which a device-independent place may miss.
     virtual void placeClient(const QRect &geometry) = 0;
 
     // Gives the native window the window's size anew, as at a new device pixel ratio, where Qt

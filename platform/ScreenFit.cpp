@@ -275,5 +275,5 @@ void TScreenFit::fitScreen()
     const QRect outer(window->geometry().topLeft() - frameOffset, window->size().grownBy(frame));
     const QPoint place = insideWorkArea(outer, workArea);
     if (place != outer.topLeft())
-        window->setGeometry(QRect(place + frameOffset, window->size()));
+        native.placeClient(QRect(place + frameOffset, window->size()));
 }

@@ -759,7 +759,16 @@ std::optional<QPoint> TX11Window::clientPlaceInDevicePixels() const
 
 void TX11Window::placeClient(const QRect &geometry)
 {
-    window->setGeometry(geometry);
+    // A window manager still taking the window in may tell it its old size after the window
+    // asked for another. Qt sends a move alone with the size it was last told, as the window's
+    // own size has not changed, and the window manager takes that stale size back: the move is
+    // asked for with the size the window has.
+    QWindow *native = window->windowHandle();
+    if (window->isVisible() && window->size() == geometry.size()
+        && native->geometry().size() != geometry.size())
+        native->setGeometry(geometry);
+    else
+        window->setGeometry(geometry);
     if (!hiddenAtDevicePixels || geometry.topLeft() != hiddenAt)
         return;
     const std::array<quint32, 2> values{quint32(hiddenAtDevicePixels->x()),
