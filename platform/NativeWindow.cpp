@@ -23,12 +23,19 @@ public:
     }
     void show(const std::function<void()> &show) override { show(); }
     void hide(const std::function<void()> &hide) override { hide(); }
-    void placeClient(const QRect &geometry) override { window->setGeometry(geometry); }
-    void resizeClient(const QSize &size) override { window->windowHandle()->resize(size); }
+    QRect clientGeometry() const override
+    {
+        return inDevicePixels(window->geometry(), window->screen());
+    }
+    void placeClient(const QPoint &place, const QSize &size) override
+    {
+        window->setGeometry(QRect(deviceIndependentPlace(place, window->screen()), size));
+    }
+    void resize(const std::function<void()> &resize) override { resize(); }
     bool takesPlacementNow() const override { return true; }
     QRect workArea(const QScreen *screen, const std::optional<QRect> &monitor) const override
     {
-        return monitor.value_or(screen->availableGeometry());
+        return inDevicePixels(monitor.value_or(screen->availableGeometry()), screen);
     }
     QList<QRect> monitors(const QScreen *screen) const override { return {screen->geometry()}; }
     bool handle(const QByteArray &, void *, qintptr *) override { return false; }
@@ -38,6 +45,19 @@ private:
 };
 
 } // namespace
+
+QRect inDevicePixels(const QRect &area, const QScreen *screen)
+{
+    const QPoint origin = screen->geometry().topLeft();
+    const qreal ratio = screen->devicePixelRatio();
+    return QRect(origin + (area.topLeft() - origin) * ratio, area.size() * ratio);
+}
+
+QPoint deviceIndependentPlace(const QPoint &place, const QScreen *screen)
+{
+    const QPoint origin = screen->geometry().topLeft();
+    return origin + (place - origin) / screen->devicePixelRatio();
+}
 
 std::unique_ptr<TNativeWindow> TNativeWindow::create(QWidget *window)
 {

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QMargins>
 #include <QObject>
+#include <QPoint>
 #include <QRect>
 #include <Qt>
 #include <functional>
@@ -24,9 +25,13 @@ public:
     // first shown, such as its frame. Fed the window's native events through handle.
     static std::unique_ptr<TNativeWindow> create(QWidget *window);
 
-    // The frame the system gives the window, in device-independent pixels, once it has told it;
-    // none until then.
+    // The frame the system gives the window, in device pixels, once it has told it; none until
+    // then.
     virtual std::optional<QMargins> frame() const = 0;
+
+    // Where the client area is on the screen, and its size, in device pixels as the system has
+    // them; while the window is hidden, where it was as it was last hidden.
+    virtual QRect clientGeometry() const = 0;
 
     // Shows the window by calling show, at once or, where the system is not ready for the
     // window yet, as soon as it is: a window manager that has not yet let go of the window since
@@ -36,21 +41,22 @@ public:
     // Hides the window by calling hide, and drops a showing put off.
     virtual void hide(const std::function<void()> &hide) = 0;
 
-    // Puts the client area at this place and size, whatever size the system last told the
-    // window; where it is the place the window was last hidden at, to the device pixel it had
-    // then, which a device-independent place may miss.
-    virtual void placeClient(const QRect &geometry) = 0;
+    // Puts the client area's top-left corner at this place on the screen, in device pixels, which
+    // at a ratio such as 150 % no device-independent place may give, and gives it this size in
+    // device-independent pixels, whatever size the system last told the window.
+    virtual void placeClient(const QPoint &place, const QSize &size) = 0;
 
-    // Gives the native window the window's size anew, as at a new device pixel ratio, where Qt
-    // may take the size in device-independent pixels for the one it has.
-    virtual void resizeClient(const QSize &size) = 0;
+    // Resizes a shown window by calling resize, which changes its layout or its size, so that the
+    // system takes the new size as it is asked for.
+    virtual void resize(const std::function<void()> &resize) = 0;
 
     // Whether the system takes a request for the window's place and size now: some window
     // managers drop them while the user drags a window.
     virtual bool takesPlacementNow() const = 0;
 
-    // The part of a screen that the desktop's panels leave to windows, in its device-independent
-    // pixels; where the screen spans several monitors, the part of the monitor given.
+    // The part of a screen that the desktop's panels leave to windows, in its device pixels;
+    // where the screen spans several monitors, the part of the monitor given, in the screen's
+    // device-independent pixels.
     virtual QRect workArea(const QScreen *screen,
                            const std::optional<QRect> &monitor = std::nullopt) const = 0;
 
@@ -70,6 +76,12 @@ signals:
     // request to close it. Not the system giving it the focus on its own.
     void turnedTo();
 };
+
+// An area of a screen in its device pixels, from its device-independent pixels, and a place the
+// other way, rounded to the nearest: Qt keeps a screen's top-left corner where the system has it
+// and scales the rest by the screen's ratio.
+QRect inDevicePixels(const QRect &area, const QScreen *screen);
+QPoint deviceIndependentPlace(const QPoint &place, const QScreen *screen);
 
 // The system's own native window for a window on its desktop (TNativeWindow::create); none where
 // Qt shows the window on a platform of its own with no desktop around it, such as its offscreen

@@ -18,6 +18,14 @@ namespace {
 constexpr int takenPollMs = 100;
 constexpr qint64 longestPutOffMs = 30000;
 
+// An area of a screen in its device-independent pixels, from its device pixels, for choosing the
+// monitor a window is on.
+QRect inDeviceIndependentPixels(const QRect &area, const QScreen *screen)
+{
+    return QRect(deviceIndependentPlace(area.topLeft(), screen),
+                 area.size() / screen->devicePixelRatio());
+}
+
 } // namespace
 
 TScreenFit::TScreenFit(QWidget *window, TNativeWindow &native, TFitLayout &layout,
@@ -41,8 +49,14 @@ TScreenFit::TScreenFit(QWidget *window, TNativeWindow &native, TFitLayout &layou
 
 QRect TScreenFit::framedGeometry() const
 {
-    const std::optional<QMargins> frame = native.frame();
-    return frame ? window->geometry().marginsAdded(*frame) : window->frameGeometry();
+    const QMargins frame =
+        native.frame().value_or(window->windowHandle()->frameMargins() * ratio());
+    return native.clientGeometry().marginsAdded(frame);
+}
+
+qreal TScreenFit::ratio() const
+{
+    return window->windowHandle()->screen()->devicePixelRatio();
 }
 
 bool TScreenFit::eventFilter(QObject *watched, QEvent *event)
@@ -86,7 +100,7 @@ void TScreenFit::aboutToShow()
 void TScreenFit::hidden()
 {
     // Kept as the window goes, while it is still framed.
-    lastClientPlace = window->geometry().topLeft();
+    lastClientPlace = native.clientGeometry().topLeft();
 }
 
 void TScreenFit::moved()
@@ -121,8 +135,10 @@ bool TScreenFit::hasFixedSize() const
 QList<QRect> TScreenFit::monitorAreas() const
 {
     QList<QRect> areas;
-    for (const QScreen *screen : QGuiApplication::screens())
-        areas.append(native.monitors(screen));
+    for (const QScreen *screen : QGuiApplication::screens()) {
+        for (const QRect &monitor : native.monitors(screen))
+            areas.append(inDevicePixels(monitor, screen));
+    }
     return areas;
 }
 
@@ -139,7 +155,8 @@ QRect TScreenFit::openingWorkArea(const QMargins &frame) const
 {
     if (position == poMainFormCenter && owner) {
         const QScreen *screen = owner->window->screen();
-        return native.workArea(screen, monitorOf(screen, owner->framedGeometry()));
+        return native.workArea(
+            screen, monitorOf(screen, inDeviceIndependentPixels(owner->framedGeometry(), screen)));
     }
     if (position == poScreenCenter || position == poMainFormCenter) {
         const QScreen *screen = QGuiApplication::primaryScreen();
@@ -150,8 +167,10 @@ QRect TScreenFit::openingWorkArea(const QMargins &frame) const
 
 std::optional<QRect> TScreenFit::currentMonitor(const QMargins &frame) const
 {
-    const QRect outer(window->geometry().topLeft() - QPoint(frame.left(), frame.top()),
-                      window->size().grownBy(frame));
+    const QMargins independentFrame = frame / ratio();
+    const QRect outer(window->geometry().topLeft()
+                          - QPoint(independentFrame.left(), independentFrame.top()),
+                      window->size().grownBy(independentFrame));
     return monitorOf(window->windowHandle()->screen(), outer);
 }
 
@@ -165,9 +184,9 @@ void TScreenFit::placeForShowing(const QMargins &frame, bool firstShowing, const
     // A window of fixed size is placed at that size, whatever size the window manager gave it
     // as it mapped it (some maximise it).
     const QSize client = hasFixedSize() ? window->minimumSize() : window->size();
-    const QSize outer = client.grownBy(frame);
     const QPoint frameOffset(frame.left(), frame.top());
-    QPoint place = window->geometry().topLeft() - frameOffset;
+    const QSize outer = (client * ratio()).grownBy(frame);
+    QPoint place = native.clientGeometry().topLeft() - frameOffset;
     if (position == poScreenCenter || (position == poMainFormCenter && !owner)) {
         place = screenCenterPlace(workArea, outer, desktopArea(monitorAreas()));
     } else if (position == poMainFormCenter) {
@@ -178,14 +197,13 @@ void TScreenFit::placeForShowing(const QMargins &frame, bool firstShowing, const
         place = insideWorkArea(QRect(place, outer), workArea);
     }
     // Placed by its client area, which means the same to every window manager.
-    native.placeClient(QRect(place + frameOffset, client));
+    native.placeClient(place + frameOffset, client);
 }
 
 bool TScreenFit::fitWorkArea(const QMargins &frame, const QRect &workArea)
 {
-    const double ratio = window->windowHandle()->screen()->devicePixelRatio();
     const double scale =
-        fittingLayoutScale(layout.sizeAtFullScale(), ratio, frame * ratio, workArea.size() * ratio);
+        fittingLayoutScale(layout.sizeAtFullScale(), ratio(), frame, workArea.size());
     if (scale == layoutScale)
         return false;
     layoutScale = scale;
@@ -200,7 +218,10 @@ void TScreenFit::cutToWorkArea(const QMargins &frame, const QRect &workArea)
     // layout, as it does when the user makes it smaller.
     if (hasFixedSize())
         return;
-    const QSize cut = window->size().boundedTo(workArea.size().shrunkBy(frame));
+    // Rounded down, so that the device pixels Qt gives the size fit.
+    const QSize room = workArea.size().shrunkBy(frame);
+    const QSize cut =
+        window->size().boundedTo(QSize(int(room.width() / ratio()), int(room.height() / ratio())));
     if (cut != window->size())
         window->resize(cut);
 }
@@ -252,18 +273,21 @@ void TScreenFit::fitScreen()
     const std::optional<QRect> monitor = currentMonitor(frame);
     fittedMonitor = monitor.value_or(QRect());
     const QRect workArea = native.workArea(nativeWindow->screen(), monitor);
-    const bool rescaled = fitWorkArea(frame, workArea);
-    // On a screen of another ratio, Qt keeps the window's device pixels, not its size. On the
-    // same one, the window keeps the size the window manager gave it: a tiling one does not
-    // answer a request for another.
-    const qreal ratio = nativeWindow->devicePixelRatio();
-    if (!rescaled && std::exchange(fittedRatio, ratio) != ratio) {
-        layout.layOut(layoutScale);
-        // Its size in device-independent pixels may be the same at both ratios, and Qt then
-        // keeps the native window as it was.
-        native.resizeClient(window->size());
-    }
-    cutToWorkArea(frame, workArea);
+    bool rescaled = false;
+    native.resize([&] {
+        rescaled = fitWorkArea(frame, workArea);
+        // On a screen of another ratio, Qt keeps the window's device pixels, not its size. On the
+        // same one, the window keeps the size the window manager gave it: a tiling one does not
+        // answer a request for another.
+        const qreal ratio = nativeWindow->devicePixelRatio();
+        if (!rescaled && std::exchange(fittedRatio, ratio) != ratio) {
+            layout.layOut(layoutScale);
+            // Its size in device-independent pixels may be the same at both ratios, and Qt then
+            // keeps the native window as it was.
+            nativeWindow->resize(window->size());
+        }
+        cutToWorkArea(frame, workArea);
+    });
     // Placed by a frame only assumed, and wrongly: placed again as it was shown, with the real one,
     // in the work area it was placed in.
     if (const std::optional<bool> firstShowing = std::exchange(placedByAssumedFrame, std::nullopt);
@@ -272,8 +296,10 @@ void TScreenFit::fitScreen()
         return;
     }
     const QPoint frameOffset(frame.left(), frame.top());
-    const QRect outer(window->geometry().topLeft() - frameOffset, window->size().grownBy(frame));
+    // At the size just asked for, which the system may not have taken yet.
+    const QRect outer =
+        QRect(native.clientGeometry().topLeft(), window->size() * ratio()).marginsAdded(frame);
     const QPoint place = insideWorkArea(outer, workArea);
     if (place != outer.topLeft())
-        native.placeClient(QRect(place + frameOffset, window->size()));
+        native.placeClient(place + frameOffset, window->size());
 }

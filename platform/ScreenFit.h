@@ -38,7 +38,9 @@ protected:
 // Fitted, the layout is scaled down as far as it takes to fit (fittingLayoutScale), and a
 // window that does not fit even so is cut to the work area, its title bar never above it. It
 // follows its window's show, hide and move events, its native window's expose and screen
-// changes, and the frame its TNativeWindow tells.
+// changes, and the frame its TNativeWindow tells. It places the window in device pixels, the
+// screen's own, with the frame and the work area as the system tells them, so that at a ratio
+// such as 150 % it is centred to the device pixel.
 class TScreenFit : public QObject
 {
     Q_OBJECT
@@ -48,7 +50,7 @@ public:
     TScreenFit(QWidget *window, TNativeWindow &native, TFitLayout &layout, TPosition position,
                const TScreenFit *owner);
 
-    // The window with the frame it is placed by.
+    // The window with the frame it is placed by, in device pixels.
     QRect framedGeometry() const;
 
 protected:
@@ -63,6 +65,8 @@ private:
     // Fits a shown window to the screen it is on and the frame it has.
     void fitScreen();
     bool hasFixedSize() const;
+    // The ratio of device pixels to device-independent ones on the window's screen.
+    qreal ratio() const;
     // Before it is framed, a window's frame is the one the system has told, else best guessed
     // from its owner's.
     QMargins frameBeforeShowing() const;
@@ -105,7 +109,7 @@ private:
     // Set while the window's place was taken with the assumed frame: whether that was for its
     // first showing.
     std::optional<bool> placedByAssumedFrame;
-    // Where the client area was when the window was last hidden.
+    // Where the client area was, in device pixels, when the window was last hidden.
     QPoint lastClientPlace;
     // What the window hears from the screen it is on.
     std::vector<QMetaObject::Connection> screenConnections;

@@ -490,18 +490,22 @@ bool isPointerButtonHeld(xcb_connection_t *connection)
 // grab of the X server), so that what Qt writes for a window as it maps it can be put right
 // before the window manager acts on it: only at a scale other than 100 %, where Qt writes a
 // resize step (keepSizeHintsExact) that some window managers take for a window to make
-// full-screen. Never held while waiting for the window manager.
+// full-screen. Never held while waiting for the window manager. A hold taken inside another,
+// as a window placed while it is being shown, leaves the grab to the outer one, as the X server
+// does not count grabs.
 class TWindowManagerHold
 {
 public:
     TWindowManagerHold(xcb_connection_t *connection, const QWindow *window)
-        : connection(window->devicePixelRatio() != 1 ? connection : nullptr)
+        : connection(window->devicePixelRatio() != 1 && holding == 0 ? connection : nullptr)
     {
+        ++holding;
         if (this->connection)
             xcb_grab_server(this->connection);
     }
     ~TWindowManagerHold()
     {
+        --holding;
         if (connection) {
             xcb_ungrab_server(connection);
             xcb_flush(connection);
@@ -511,6 +515,7 @@ public:
     TWindowManagerHold &operator=(const TWindowManagerHold &) = delete;
 
 private:
+    static inline int holding = 0;
     xcb_connection_t *connection;
 };
 
@@ -521,10 +526,11 @@ public:
     TX11Window(QWidget *window, xcb_connection_t *connection);
 
     std::optional<QMargins> frame() const override;
+    QRect clientGeometry() const override;
     void show(const std::function<void()> &show) override;
     void hide(const std::function<void()> &hide) override;
-    void placeClient(const QRect &geometry) override;
-    void resizeClient(const QSize &size) override;
+    void placeClient(const QPoint &place, const QSize &size) override;
+    void resize(const std::function<void()> &resize) override;
     bool takesPlacementNow() const override;
     QRect workArea(const QScreen *screen, const std::optional<QRect> &monitor) const override;
     QList<QRect> monitors(const QScreen *screen) const override;
@@ -571,9 +577,8 @@ private:
     // showing waits that long for it. One that does not answer, or answers later, has the window
     // placed again once it is framed.
     QTimer frameAnswerDue;
-    // Where the client area was when the window was last hidden, and the same in device pixels.
-    QPoint hiddenAt;
-    std::optional<QPoint> hiddenAtDevicePixels;
+    // Where the client area was, in device pixels, when the window was last hidden.
+    std::optional<QPoint> hiddenAt;
 };
 
 constexpr int frameAnswerMs = 100;
@@ -633,19 +638,18 @@ std::optional<QMargins> TX11Window::frame() const
     // One that never tells the frame leaves Qt to find it from the window the client is in.
     if (!windowManagerSupports(connection, extents)) {
         xcb_discard_reply(connection, sidesAsked.sequence);
-        return native->frameMargins();
+        return native->frameMargins() * native->devicePixelRatio();
     }
     const std::vector<quint32> sides = propertyValues(connection, sidesAsked);
     // Left, right, top, bottom.
     if (sides.size() != 4)
         return std::nullopt;
-    const QMargins told = QMargins(int(sides[0]), int(sides[2]), int(sides[1]), int(sides[3]))
-        / native->devicePixelRatio();
+    const QMargins told{int(sides[0]), int(sides[2]), int(sides[1]), int(sides[3])};
     // Taken once Qt has taken in the event that tells of it, so that it comes in order with what
     // the window manager did before telling it: some place the window after telling its frame,
     // and drop what the window asks for meanwhile. Before that, Qt guesses the frame from the
     // window the client was put in, which may not have its size yet.
-    if (native->frameMargins() != told)
+    if (native->frameMargins() != told / native->devicePixelRatio())
         return std::nullopt;
     return told;
 }
@@ -697,10 +701,8 @@ void TX11Window::hide(const std::function<void()> &hide)
     // Kept as the window goes, while it is still framed: once a window manager lets the window
     // go, it may leave the client area where the frame was, and Qt then takes that for the
     // window's place.
-    if (window->isVisible()) {
-        hiddenAt = window->geometry().topLeft();
-        hiddenAtDevicePixels = clientPlaceInDevicePixels();
-    }
+    if (window->isVisible())
+        hiddenAt = clientPlaceInDevicePixels();
     hide();
 }
 
@@ -757,32 +759,51 @@ std::optional<QPoint> TX11Window::clientPlaceInDevicePixels() const
     return place;
 }
 
-void TX11Window::placeClient(const QRect &geometry)
+QRect TX11Window::clientGeometry() const
 {
+    // The window manager may give the window a size other than the one Qt asked for, and Qt
+    // rounds it to device-independent pixels.
+    const QRect asked = inDevicePixels(window->geometry(), window->screen());
+    xcb_get_geometry_reply_t *reply =
+        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, id()), nullptr);
+    const QSize size = reply ? QSize(reply->width, reply->height) : asked.size();
+    std::free(reply);
+    if (!window->isVisible() && hiddenAt)
+        return QRect(*hiddenAt, size);
+    return QRect(clientPlaceInDevicePixels().value_or(asked.topLeft()), size);
+}
+
+void TX11Window::placeClient(const QPoint &place, const QSize &size)
+{
+    const QRect geometry(deviceIndependentPlace(place, window->screen()), size);
+    // Qt writes the size hints again as it places the window: they are made exact before the
+    // window manager reads them, as for a resize.
+    const TWindowManagerHold hold(connection, window->windowHandle());
     // A window manager still taking the window in may tell it its old size after the window
     // asked for another. Qt sends a move alone with the size it was last told, as the window's
     // own size has not changed, and the window manager takes that stale size back: the move is
     // asked for with the size the window has.
     QWindow *native = window->windowHandle();
-    if (window->isVisible() && window->size() == geometry.size()
-        && native->geometry().size() != geometry.size())
+    if (window->isVisible() && window->size() == size && native->geometry().size() != size)
         native->setGeometry(geometry);
     else
         window->setGeometry(geometry);
-    if (!hiddenAtDevicePixels || geometry.topLeft() != hiddenAt)
+    keepSizeHintsExact();
+    // Qt places the window at the device pixel nearest its device-independent place.
+    if (inDevicePixels(geometry, window->screen()).topLeft() == place)
         return;
-    const std::array<quint32, 2> values{quint32(hiddenAtDevicePixels->x()),
-                                        quint32(hiddenAtDevicePixels->y())};
+    const std::array<quint32, 2> values{quint32(place.x()), quint32(place.y())};
     xcb_configure_window(connection, id(), XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y,
                          values.data());
     xcb_flush(connection);
 }
 
-void TX11Window::resizeClient(const QSize &size)
+void TX11Window::resize(const std::function<void()> &resize)
 {
-    // The size hints that Qt writes for it are made exact before the window manager reads them.
+    // The size hints that Qt writes for it are made exact before the window manager reads them:
+    // one that takes Qt's resize step sizes the window a pixel short at 150 %.
     const TWindowManagerHold hold(connection, window->windowHandle());
-    window->windowHandle()->resize(size);
+    resize();
     keepSizeHintsExact();
 }
 
@@ -795,25 +816,16 @@ bool TX11Window::takesPlacementNow() const
 
 QRect TX11Window::workArea(const QScreen *screen, const std::optional<QRect> &monitor) const
 {
-    // The monitor in the X server's pixels: Qt keeps the screen's top-left corner where the
-    // server has it, and multiplies the rest by the screen's ratio.
-    const QRect geometry = monitor.value_or(screen->geometry());
-    const QPoint origin = screen->geometry().topLeft();
-    const double ratio = screen->devicePixelRatio();
-    const QRect onServer(
-        origin + (geometry.topLeft() - origin) * ratio,
-        QSize(qRound(geometry.width() * ratio), qRound(geometry.height() * ratio)));
-    // One monitor's work area is the desktop's. Qt rounds it to the nearest device-independent
-    // pixel, which at a ratio such as 125 % can take in part of a panel: it is rounded inwards
-    // here. On a desktop of several monitors, Qt gives the whole monitor, and the window manager
+    const QRect onServer = inDevicePixels(monitor.value_or(screen->geometry()), screen);
+    // One monitor's work area is the desktop's. On a desktop of several monitors, Qt gives the whole monitor, and the window manager
     // publishes one work area for all of them together, which a panel along the foot of a
     // shorter monitor cuts short on every other: the monitor's own is taken instead.
     const bool oneMonitor = QGuiApplication::screens().size() < 2 && !monitor;
     const QRect area = oneMonitor ? desktopWorkAreaOnServer(connection) & onServer
                                   : monitorWorkAreaOnServer(connection, onServer);
     if (area.isEmpty())
-        return monitor.value_or(screen->availableGeometry());
-    return deviceIndependentArea(area, screen);
+        return inDevicePixels(monitor.value_or(screen->availableGeometry()), screen);
+    return area;
 }
 
 QList<QRect> TX11Window::monitors(const QScreen *screen) const

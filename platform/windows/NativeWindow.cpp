@@ -7,7 +7,6 @@
 #include <QScreen>
 #include <QWidget>
 #include <QWindow>
-#include <cmath>
 #include <windows.h>
 
 namespace {
@@ -21,10 +20,11 @@ public:
     }
 
     std::optional<QMargins> frame() const override;
+    QRect clientGeometry() const override;
     void show(const std::function<void()> &show) override;
     void hide(const std::function<void()> &hide) override;
-    void placeClient(const QRect &geometry) override;
-    void resizeClient(const QSize &size) override;
+    void placeClient(const QPoint &place, const QSize &size) override;
+    void resize(const std::function<void()> &resize) override;
     bool takesPlacementNow() const override;
     QRect workArea(const QScreen *screen, const std::optional<QRect> &monitor) const override;
     QList<QRect> monitors(const QScreen *screen) const override;
@@ -40,15 +40,22 @@ std::optional<QMargins> TWin32Window::frame() const
 {
     // Windows frames a window as it is created, and sizes and places it by its whole frame: the
     // resize borders too, which Qt leaves out of its frame margins as Windows 10 draws them
-    // unseen. Rounded up to whole device-independent pixels, so that a window fitted by it fits.
+    // unseen.
     const HWND handle = handleOfWindow();
     RECT frame{};
     AdjustWindowRectExForDpi(&frame, DWORD(GetWindowLongW(handle, GWL_STYLE)), FALSE,
                              DWORD(GetWindowLongW(handle, GWL_EXSTYLE)), GetDpiForWindow(handle));
-    const qreal ratio = window->windowHandle()->devicePixelRatio();
-    const auto pixels = [ratio](LONG devicePixels) { return int(std::ceil(devicePixels / ratio)); };
-    return QMargins(pixels(-frame.left), pixels(-frame.top), pixels(frame.right),
-                    pixels(frame.bottom));
+    return QMargins(int(-frame.left), int(-frame.top), int(frame.right), int(frame.bottom));
+}
+
+QRect TWin32Window::clientGeometry() const
+{
+    // Windows keeps a hidden window's place and size.
+    RECT client{};
+    GetClientRect(handleOfWindow(), &client);
+    POINT place{};
+    ClientToScreen(handleOfWindow(), &place);
+    return QRect(int(place.x), int(place.y), int(client.right), int(client.bottom));
 }
 
 void TWin32Window::show(const std::function<void()> &show)
@@ -64,17 +71,24 @@ void TWin32Window::hide(const std::function<void()> &hide)
     hide();
 }
 
-void TWin32Window::placeClient(const QRect &geometry)
+void TWin32Window::placeClient(const QPoint &place, const QSize &size)
 {
     // Qt leaves a hidden window where it was, to the device pixel, where it is asked for the
     // place it has.
-    window->setGeometry(geometry);
+    window->setGeometry(QRect(deviceIndependentPlace(place, window->screen()), size));
+    // Qt places the window at the device pixel nearest its device-independent place, which at a
+    // ratio such as 150 % may be a pixel past the one asked for. Windows places it by its frame.
+    if (clientGeometry().topLeft() == place)
+        return;
+    const QMargins frame = this->frame().value_or(QMargins());
+    SetWindowPos(handleOfWindow(), nullptr, place.x() - frame.left(), place.y() - frame.top(), 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-void TWin32Window::resizeClient(const QSize &size)
+void TWin32Window::resize(const std::function<void()> &resize)
 {
     // Windows asks the window for its size limits, in its own pixels, as it sizes it.
-    window->windowHandle()->resize(size);
+    resize();
 }
 
 bool TWin32Window::takesPlacementNow() const
@@ -86,7 +100,7 @@ bool TWin32Window::takesPlacementNow() const
 QRect TWin32Window::workArea(const QScreen *screen, const std::optional<QRect> &) const
 {
     // Windows gives Qt each monitor as a screen, with its own work area.
-    return screen->availableGeometry();
+    return inDevicePixels(screen->availableGeometry(), screen);
 }
 
 QList<QRect> TWin32Window::monitors(const QScreen *screen) const

@@ -41,8 +41,13 @@ public:
     std::optional<QMargins> frame() const override { return told_; }
     void show(const std::function<void()> &show) override { show(); }
     void hide(const std::function<void()> &hide) override { hide(); }
-    void placeClient(const QRect &geometry) override { window->setGeometry(geometry); }
-    void resizeClient(const QSize &size) override { window->resize(size); }
+    // The offscreen screen's device pixels are its device-independent ones.
+    QRect clientGeometry() const override { return window->geometry(); }
+    void placeClient(const QPoint &place, const QSize &size) override
+    {
+        window->setGeometry(QRect(place, size));
+    }
+    void resize(const std::function<void()> &resize) override { resize(); }
     bool takesPlacementNow() const override { return takes_; }
     QRect workArea(const QScreen *, const std::optional<QRect> &monitor) const override
     {

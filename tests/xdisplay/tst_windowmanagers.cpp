@@ -231,11 +231,18 @@ void tst_WindowManagers::bothWindowsOpenCentredToThePixel_data()
     QTest::newRow("kwin at 150 %") << u"kwin_x11"_s << 1.5 << 0;
     QTest::newRow("kwin at 200 %, with a panel along the foot") << u"kwin_x11"_s << 2.0 << 88;
     QTest::newRow("openbox") << u"openbox"_s << 1.0 << 0;
+    // Scaled down to fit, the main window fills the work area but for a pixel or two, which
+    // device-independent pixels at these ratios cannot split evenly.
+    QTest::newRow("metacity at 150 %") << u"metacity"_s << 1.5 << 0;
+    QTest::newRow("metacity at 200 %, with a panel along the foot") << u"metacity"_s << 2.0 << 66;
+    QTest::newRow("xfwm4 at 150 %, with a panel along the foot") << u"xfwm4"_s << 1.5 << 66;
+    QTest::newRow("xfwm4 at 200 %") << u"xfwm4"_s << 2.0 << 0;
+    QTest::newRow("marco at 150 %, with a panel along the foot") << u"marco"_s << 1.5 << 66;
+    QTest::newRow("marco at 200 %") << u"marco"_s << 2.0 << 0;
 }
 
-// The main window centred in the work area, and Results over the main window, frames included:
-// to the pixel at 100 %. At other scales the program places its windows in device-independent
-// pixels, which can miss the centre by a device pixel.
+// The main window centred in the work area, and Results over the main window, frames included,
+// to the device pixel at any scale.
 void tst_WindowManagers::bothWindowsOpenCentredToThePixel()
 {
     QFETCH(QString, windowManager);
@@ -246,11 +253,9 @@ void tst_WindowManagers::bothWindowsOpenCentredToThePixel()
         return;
     // kwin publishes a work area only once a panel takes a strip of the screen.
     const QRect workArea = bottomPanel > 0 ? display->workArea() : QRect(0, 0, 1280, 1024);
-    const int slack = ratio == 1 ? 0 : 1;
     const auto centredOn = [&](WindowId window, const QRect &area) {
         const QRect frame = display->frame(window);
-        const QPoint off = frame.topLeft() - centredPlace(frame.size(), area);
-        return std::abs(off.x()) <= slack && std::abs(off.y()) <= slack;
+        return frame.topLeft() == centredPlace(frame.size(), area);
     };
     const auto where = [&](WindowId window, const QRect &area) {
         return qPrintable(describe(display->frame(window)) + u" on "_s + describe(area));
@@ -276,6 +281,8 @@ void tst_WindowManagers::resultsFollowsANewDensityWhileOpen_data()
     QTest::addColumn<QString>("windowManager");
     QTest::newRow("openbox") << u"openbox"_s;
     QTest::newRow("kwin") << u"kwin_x11"_s;
+    // Takes Qt's resize step as Qt writes it, before the program makes it exact.
+    QTest::newRow("icewm") << u"icewm"_s;
 }
 
 // The desktop's dots per inch changed while Results is open, and changed back: its size in
