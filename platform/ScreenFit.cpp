@@ -155,6 +155,9 @@ QRect TScreenFit::openingWorkArea(const QMargins &frame) const
 {
     if (position == poMainFormCenter && owner) {
         const QScreen *screen = owner->window->screen();
+        // The owner's place is asked of the system only where its screen spans several monitors.
+        if (native.monitors(screen).size() < 2)
+            return native.workArea(screen);
         return native.workArea(
             screen, monitorOf(screen, inDeviceIndependentPixels(owner->framedGeometry(), screen)));
     }
@@ -186,15 +189,18 @@ void TScreenFit::placeForShowing(const QMargins &frame, bool firstShowing, const
     const QSize client = hasFixedSize() ? window->minimumSize() : window->size();
     const QPoint frameOffset(frame.left(), frame.top());
     const QSize outer = (client * ratio()).grownBy(frame);
-    QPoint place = native.clientGeometry().topLeft() - frameOffset;
+    QPoint place;
     if (position == poScreenCenter || (position == poMainFormCenter && !owner)) {
         place = screenCenterPlace(workArea, outer, desktopArea(monitorAreas()));
     } else if (position == poMainFormCenter) {
-        place = firstShowing ? mainFormCenterPlace(owner->framedGeometry(), outer, monitorAreas())
-                             : keptPlace(QRect(lastClientPlace - frameOffset, outer),
-                                         owner->framedGeometry(), monitorAreas());
+        const QRect ownerFramed = owner->framedGeometry();
+        place = firstShowing
+            ? mainFormCenterPlace(ownerFramed, outer, monitorAreas())
+            : keptPlace(QRect(lastClientPlace - frameOffset, outer), ownerFramed, monitorAreas());
         // Wholly on the main window's monitor, clear of its panels.
         place = insideWorkArea(QRect(place, outer), workArea);
+    } else {
+        place = native.clientGeometry().topLeft() - frameOffset;
     }
     // Placed by its client area, which means the same to every window manager.
     native.placeClient(place + frameOffset, client);

@@ -562,6 +562,10 @@ private:
     // base of -2, and window managers then size a window of fixed size a pixel off, or maximise
     // it. Done after each time Qt writes them.
     void keepSizeHintsExact();
+    // The same where Qt writes them with a resize step, at a scale other than 100 %: at 100 %,
+    // what Qt writes as it places or resizes a shown window is made exact as Qt tells of it
+    // (handle).
+    void keepSizeHintsExactAtThisScale();
     // Where the client area is on the screen, in device pixels, as the window manager left it:
     // at scales such as 150 %, a place that no device-independent one gives.
     std::optional<QPoint> clientPlaceInDevicePixels() const;
@@ -747,6 +751,12 @@ void TX11Window::keepSizeHintsExact()
     xcb_flush(connection);
 }
 
+void TX11Window::keepSizeHintsExactAtThisScale()
+{
+    if (window->windowHandle()->devicePixelRatio() != 1)
+        keepSizeHintsExact();
+}
+
 std::optional<QPoint> TX11Window::clientPlaceInDevicePixels() const
 {
     xcb_translate_coordinates_reply_t *reply = xcb_translate_coordinates_reply(
@@ -764,13 +774,20 @@ QRect TX11Window::clientGeometry() const
     // The window manager may give the window a size other than the one Qt asked for, and Qt
     // rounds it to device-independent pixels.
     const QRect asked = inDevicePixels(window->geometry(), window->screen());
-    xcb_get_geometry_reply_t *reply =
-        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, id()), nullptr);
-    const QSize size = reply ? QSize(reply->width, reply->height) : asked.size();
-    std::free(reply);
+    // Both asked for before either answer is awaited.
+    const xcb_get_geometry_cookie_t sizeAsked = xcb_get_geometry(connection, id());
+    const xcb_translate_coordinates_cookie_t placeAsked =
+        xcb_translate_coordinates(connection, id(), rootWindow(connection), 0, 0);
+    xcb_get_geometry_reply_t *sized = xcb_get_geometry_reply(connection, sizeAsked, nullptr);
+    const QSize size = sized ? QSize(sized->width, sized->height) : asked.size();
+    std::free(sized);
+    xcb_translate_coordinates_reply_t *placed =
+        xcb_translate_coordinates_reply(connection, placeAsked, nullptr);
+    const QPoint place = placed ? QPoint(placed->dst_x, placed->dst_y) : asked.topLeft();
+    std::free(placed);
     if (!window->isVisible() && hiddenAt)
         return QRect(*hiddenAt, size);
-    return QRect(clientPlaceInDevicePixels().value_or(asked.topLeft()), size);
+    return QRect(place, size);
 }
 
 void TX11Window::placeClient(const QPoint &place, const QSize &size)
@@ -788,7 +805,7 @@ void TX11Window::placeClient(const QPoint &place, const QSize &size)
         native->setGeometry(geometry);
     else
         window->setGeometry(geometry);
-    keepSizeHintsExact();
+    keepSizeHintsExactAtThisScale();
     // Qt places the window at the device pixel nearest its device-independent place.
     if (inDevicePixels(geometry, window->screen()).topLeft() == place)
         return;
@@ -804,7 +821,7 @@ void TX11Window::resize(const std::function<void()> &resize)
     // one that takes Qt's resize step sizes the window a pixel short at 150 %.
     const TWindowManagerHold hold(connection, window->windowHandle());
     resize();
-    keepSizeHintsExact();
+    keepSizeHintsExactAtThisScale();
 }
 
 bool TX11Window::takesPlacementNow() const
