@@ -51,6 +51,8 @@ private slots:
     void bothWindowsOpenCentredToThePixel();
     void resultsFollowsANewDensityWhileOpen_data();
     void resultsFollowsANewDensityWhileOpen();
+    void mainWindowFollowsANewDensity_data();
+    void mainWindowFollowsANewDensity();
     void resultsReopensWhereItWasLeft_data();
     void resultsReopensWhereItWasLeft();
     void resultsNeverHasATaskbarButton_data();
@@ -300,6 +302,39 @@ void tst_WindowManagers::resultsFollowsANewDensityWhileOpen()
         QVERIFY(settings->setDotsPerInch(dotsPerInch));
         QTRY_COMPARE_WITH_TIMEOUT(display->clientArea(results).size(),
                                   resultsClientSize(dotsPerInch / 96.0), timeoutMs);
+    }
+}
+
+void tst_WindowManagers::mainWindowFollowsANewDensity_data()
+{
+    addWindowManagerRows(false);
+}
+
+// The desktop's dots per inch changed while the program runs, and changed back: the main window
+// is fitted as if it had opened at each, the size it has when started there.
+void tst_WindowManagers::mainWindowFollowsANewDensity()
+{
+    QFETCH(QString, windowManager);
+    QMap<int, QSize> openedAt;
+    for (const int dotsPerInch : {144, 96}) {
+        startUnder(windowManager, dotsPerInch / 96.0, 0, true);
+        if (QTest::currentTestFailed())
+            return;
+        // Settled once the window manager has framed it.
+        QTRY_VERIFY_WITH_TIMEOUT(!display->frame(mainWindow).isEmpty(), timeoutMs);
+        QTest::qWait(300);
+        openedAt[dotsPerInch] = display->clientArea(mainWindow).size();
+        cleanup();
+    }
+    QVERIFY(openedAt[144] != openedAt[96]);
+    startUnder(windowManager, 1, 0, true);
+    if (QTest::currentTestFailed())
+        return;
+    QTRY_COMPARE_WITH_TIMEOUT(display->clientArea(mainWindow).size(), openedAt[96], timeoutMs);
+    for (const int dotsPerInch : {144, 96, 144}) {
+        QVERIFY(settings->setDotsPerInch(dotsPerInch));
+        QTRY_COMPARE_WITH_TIMEOUT(display->clientArea(mainWindow).size(), openedAt[dotsPerInch],
+                                  timeoutMs);
     }
 }
 
