@@ -7,6 +7,7 @@
 #include "Struts.h"
 
 #include <QGuiApplication>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
@@ -562,8 +563,9 @@ private:
     // base of -2, and window managers then size a window of fixed size a pixel off, or maximise
     // it. Done after each time Qt writes them.
     void keepSizeHintsExact();
-    // The same where Qt writes them with a resize step, at a scale other than 100 %: at 100 %,
-    // what Qt writes as it places or resizes a shown window is made exact as Qt tells of it
+    // The same as the window is placed or resized, where Qt writes them with a resize step, at a
+    // scale other than 100 %, unless the window is being shown, which makes them exact after: at
+    // 100 %, what Qt writes as it places or resizes a shown window is made exact as Qt tells of it
     // (handle).
     void keepSizeHintsExactAtThisScale();
     // Where the client area is on the screen, in device pixels, as the window manager left it:
@@ -575,6 +577,8 @@ private:
     QWidget *window;
     xcb_connection_t *connection;
     bool shownBefore = false;
+    // Set while the window is being shown, after which its size hints are made exact once.
+    bool showing = false;
     // The showing put off until the window manager lets go of the window or tells its frame.
     std::function<void()> putOffShow;
     // Running while the window manager may still tell the frame asked for: a window's first
@@ -687,6 +691,7 @@ void TX11Window::show(const std::function<void()> &show)
     // 150 %: the window manager reads them once they are exact.
     {
         const TWindowManagerHold hold(connection, window->windowHandle());
+        const QScopedValueRollback beingShown(showing, true);
         show();
         keepSizeHintsExact();
     }
@@ -753,7 +758,7 @@ void TX11Window::keepSizeHintsExact()
 
 void TX11Window::keepSizeHintsExactAtThisScale()
 {
-    if (window->windowHandle()->devicePixelRatio() != 1)
+    if (!showing && window->windowHandle()->devicePixelRatio() != 1)
         keepSizeHintsExact();
 }
 
