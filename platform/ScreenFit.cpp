@@ -301,10 +301,18 @@ void TScreenFit::fitScreen()
         placeForShowing(frame, *firstShowing, workArea);
         return;
     }
+    // Moved where Qt has not taken it in yet, as by a window manager busy with a drag, the window
+    // was fitted to the screen and monitor Qt still has it on, and is kept inside that work area
+    // from the place Qt has; moved inside another, it is fitted again as Qt takes the move in.
+    // Qt keeps the place to the nearest device-independent pixel.
+    QPoint placed = native.clientGeometry().topLeft();
+    if ((deviceIndependentPlace(placed, nativeWindow->screen()) - window->geometry().topLeft())
+            .manhattanLength()
+        > 1)
+        placed = inDevicePixels(window->geometry(), nativeWindow->screen()).topLeft();
     const QPoint frameOffset(frame.left(), frame.top());
     // At the size just asked for, which the system may not have taken yet.
-    const QRect outer =
-        QRect(native.clientGeometry().topLeft(), window->size() * ratio()).marginsAdded(frame);
+    const QRect outer = QRect(placed, window->size() * ratio()).marginsAdded(frame);
     const QPoint place = insideWorkArea(outer, workArea);
     if (place != outer.topLeft())
         native.placeClient(place + frameOffset, window->size());
