@@ -568,9 +568,6 @@ private:
     // 100 %, what Qt writes as it places or resizes a shown window is made exact as Qt tells of it
     // (handle).
     void keepSizeHintsExactAtThisScale();
-    // Where the client area is on the screen, in device pixels, as the window manager left it:
-    // at scales such as 150 %, a place that no device-independent one gives.
-    std::optional<QPoint> clientPlaceInDevicePixels() const;
     // Shows the window put off, unless it is still not ready.
     void showPutOff();
 
@@ -711,7 +708,7 @@ void TX11Window::hide(const std::function<void()> &hide)
     // go, it may leave the client area where the frame was, and Qt then takes that for the
     // window's place.
     if (window->isVisible())
-        hiddenAt = clientPlaceInDevicePixels();
+        hiddenAt = clientGeometry().topLeft();
     hide();
 }
 
@@ -760,18 +757,6 @@ void TX11Window::keepSizeHintsExactAtThisScale()
 {
     if (!showing && window->windowHandle()->devicePixelRatio() != 1)
         keepSizeHintsExact();
-}
-
-std::optional<QPoint> TX11Window::clientPlaceInDevicePixels() const
-{
-    xcb_translate_coordinates_reply_t *reply = xcb_translate_coordinates_reply(
-        connection, xcb_translate_coordinates(connection, id(), rootWindow(connection), 0, 0),
-        nullptr);
-    if (!reply)
-        return std::nullopt;
-    const QPoint place(reply->dst_x, reply->dst_y);
-    std::free(reply);
-    return place;
 }
 
 QRect TX11Window::clientGeometry() const
